@@ -1,0 +1,25 @@
+// The text of a single-precision value in free-form output.
+#pragma once
+
+#include <cstddef>
+
+namespace console {
+
+/// Width of the field a free-form real is right-justified in.
+inline constexpr int real_field_width = 15;
+
+/// Longest text format_free_real produces.
+inline constexpr std::size_t real_text_capacity = 16;
+
+/// A formatted real: at most 15 bytes, not NUL-terminated.
+struct real_text {
+  char bytes[real_text_capacity] = {};
+  std::size_t length = 0;
+};
+
+/// Seven significant digits in fixed form for magnitudes 1 to 9999999,
+/// exponent form otherwise; half-up double rounding via 17 exact digits;
+/// "1#INF", "1#IND" and "1#QNAN" padded with dots to 13 characters.
+real_text format_free_real(float value);
+
+}  // namespace console

@@ -1,0 +1,25 @@
+// The upper limit on the effect: the root of limit_equation, bracketed by
+// geometric expansion from Nm and refined by bisection.
+#pragma once
+
+#include <cstdint>
+
+namespace limit {
+
+inline constexpr float bracket_factor = 1.5f;
+inline constexpr float root_tolerance = 1.0e-6f;
+inline constexpr int max_halvings = 40;
+
+/// A function of one single-precision value, as bisect_root searches it.
+using real_function = float (*)(float);
+
+/// Bisects `func` between x1 and x2 down to a step below `xacc`, at most
+/// max_halvings times.  Pauses (and then goes on) when the ends have no
+/// strict sign change or when the halvings run out.
+float bisect_root(real_function func, float x1, float x2, float xacc);
+
+/// The upper limit on the effect for `Nm` measured events over background
+/// `b` at `confidence`; writes limit_parameters.
+float upper_limit(std::int32_t Nm, float b, float confidence);
+
+}  // namespace limit

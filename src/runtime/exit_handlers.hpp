@@ -1,0 +1,18 @@
+// The process's list of exit handlers and its normal end.
+#pragma once
+
+namespace runtime {
+
+using exit_handler = void (*)();
+
+/// Most handlers the list holds; the calculator registers one.
+inline constexpr int max_exit_handlers = 8;
+
+/// Appends `handler`; handlers run in reverse order of registration.
+void register_exit_handler(exit_handler handler);
+
+/// Runs the registered exit handlers (last registered first), then ends the
+/// process with `status`.  Safe to call from the floating-point trap.
+[[noreturn]] void exit_process(int status);
+
+}  // namespace runtime

@@ -1,0 +1,37 @@
+// The floating-point environment of the whole run and the trap that turns a
+// floating-point exception into a MATH report.
+#pragma once
+
+#include <csignal>
+
+namespace runtime {
+
+/// Number of the math function being evaluated, 0 outside any: 25 for the
+/// logarithm, 34 for the exponential, 36 for the power function.
+extern volatile std::sig_atomic_t active_math_function;
+
+inline constexpr int math_function_log = 25;
+inline constexpr int math_function_exp = 34;
+inline constexpr int math_function_pow = 36;
+
+/// Round to nearest; invalid operation, division by zero and overflow
+/// trapped; underflow, inexact and denormal absorbed.  Installs the trap.
+void floating_point_setup();
+
+/// Clears the pending exception flags without changing the trap settings.
+void clear_floating_point_flags();
+
+/// Runs the math library with every exception masked and restores the
+/// trap settings, with no flag left pending, when it goes out of scope.
+class masked_floating_point {
+ public:
+  masked_floating_point();
+  ~masked_floating_point();
+  masked_floating_point(const masked_floating_point&) = delete;
+  masked_floating_point& operator=(const masked_floating_point&) = delete;
+
+ private:
+  unsigned int saved_control_;
+};
+
+}  // namespace runtime
