@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "runtime/start_up.hpp"
+
 namespace runtime {
 namespace {
 
@@ -16,8 +18,8 @@ exit_handler_table exit_handlers;
 }  // namespace
 
 void register_exit_handler(exit_handler handler) {
-  if (exit_handlers.count < max_exit_handlers)
-    exit_handlers.handlers[exit_handlers.count++] = handler;
+  if (exit_handlers.count == max_exit_handlers) start_up_failure(exit_table_failure);
+  exit_handlers.handlers[exit_handlers.count++] = handler;
 }
 
 void exit_process(int status) {

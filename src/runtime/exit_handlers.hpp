@@ -8,7 +8,8 @@ using exit_handler = void (*)();
 /// Most handlers the list holds; the calculator registers one.
 inline constexpr int max_exit_handlers = 8;
 
-/// Appends `handler`; handlers run in reverse order of registration.
+/// Appends `handler`; handlers run in reverse order of registration.  A full
+/// table is a start-up failure (R6024).
 void register_exit_handler(exit_handler handler);
 
 /// Runs the registered exit handlers (last registered first), then ends the

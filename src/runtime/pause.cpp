@@ -1,14 +1,60 @@
-// pause_prompt: stops the computation with a message for the user.
+// pause_prompt: stops the computation with a message, waits for a one-line
+// reply at the terminal and runs a non-blank reply as a command.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/console_unit.hpp"
+#include "console/line_input.hpp"
 #include "dialogue/run_time_services.hpp"
+#include "platform/command.hpp"
 #include "platform/raw_io.hpp"
+#include "platform/standard_handles.hpp"
 
 namespace {
 
 constexpr int standard_output = 1;
+constexpr int pause_line_capacity = 128;
+// Bytes of an over-long reply line read and dropped at most; a terminal line
+// is far shorter, this only bounds reading from a device that never ends one.
+constexpr long overlong_reply_limit = 1L << 20;
+constexpr const char* default_interpreter = "/bin/sh";
+
+// The reply, without its line end; empty when nothing may run.
+struct pause_reply {
+  char text[pause_line_capacity + 1] = {};
+  std::size_t length = 0;
+};
+
+// One line from the terminal.  A line that does not fit (more than 126
+// characters before its line end) is read to its end and dropped whole: a
+// truncated command must never run, and no part of the reply may reach the
+// dialogue's next values.
+pause_reply read_reply() {
+  pause_reply reply;
+  unsigned char chunk[pause_line_capacity];
+  const std::int32_t n = console::read_input_chunk(chunk, pause_line_capacity);
+  if (n < 2) return reply;
+  if (chunk[n - 1] != '\n') {
+    long drained = n;
+    std::int32_t more = n;
+    while (more == pause_line_capacity && chunk[more - 1] != '\n' &&
+           drained < overlong_reply_limit) {
+      more = console::read_input_chunk(chunk, pause_line_capacity);
+      if (more <= 0) break;
+      drained += more;
+    }
+    return reply;
+  }
+  reply.length = std::size_t(n - 2);  // the line end, CR LF
+  std::memcpy(reply.text, chunk, reply.length);
+  while (reply.length > 0 &&
+         (reply.text[reply.length - 1] == ' ' || reply.text[reply.length - 1] == '\t')) {
+    --reply.length;
+  }
+  reply.text[reply.length] = '\0';
+  return reply;
+}
 
 }  // namespace
 
@@ -21,11 +67,22 @@ void pause_prompt(const char* text, std::int32_t length) {
   }
   // The message and its line end go out in one write, past the console unit.
   char message[256];
-  const std::size_t n = length < 0                                 ? 0
+  const std::size_t n = length <= 0                                ? 0
                         : std::size_t(length) < sizeof message - 2 ? std::size_t(length)
                                                                    : sizeof message - 2;
   std::memcpy(message, text, n);
   message[n] = '\r';
   message[n + 1] = '\n';
   platform::write_ignoring_errors(standard_output, message, n + 2);
+
+  // Redirected input holds the values of the requests that follow: the pause
+  // reads nothing from it and runs nothing.
+  if (!platform::is_console(0)) return;
+
+  const pause_reply reply = read_reply();
+  if (reply.length < 2) return;
+  const char* interpreter = std::getenv("COMSPEC");
+  if (interpreter == nullptr) interpreter = default_interpreter;
+  // An interpreter that cannot be started drops the reply without a word.
+  (void)platform::run_command_and_wait(interpreter, reply.text);
 }
