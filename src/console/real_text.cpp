@@ -14,7 +14,8 @@ constexpr int error_real_range = 6102;
 constexpr int error_real_text = 6103;
 constexpr int error_single_range = 6104;
 
-// Powers of ten beyond these bounds are out of range without looking further.
+// A power of ten above the first bound is out of range, one below the
+// second is zero, without converting further.
 constexpr std::int64_t largest_power = 5200;
 constexpr std::int64_t smallest_power = -5200;
 
@@ -24,7 +25,7 @@ constexpr int kept_digits = 24;
 
 // The double nearest to the largest single-precision value written to
 // sixteen digits: one double step above that value.  Anything up to it
-// rounds to a finite single.
+// rounds to a finite single; the eight-digit form 3.4028235e38 lies beyond.
 constexpr double single_limit = 3.402823466385289e38;
 
 // A written exponent beyond 5200 puts the value out of range (or to zero)
