@@ -1,10 +1,16 @@
 # Two commands do everything: `make run` builds and starts the calculator,
 # `make test` builds and runs every test.  Missing tools are installed first.
+# Also: `make sanitize` (every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer), `make lint` (clang-tidy and cppcheck),
+# `make fuzz` (a short fuzzing campaign; scripts/fuzz-campaign runs longer ones).
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench clean
+SANITIZE_BUILD_DIR ?= build-sanitize
+FUZZ_SECONDS ?= 30
+
+.PHONY: all deps configure build run test bench sanitize lint fuzz clean
 
 all: build
 
@@ -28,5 +34,21 @@ test: build
 bench: build
 	$(BUILD_DIR)/effect-limit-bench
 
+# The floating-point trap tests need SIGFPE to reach the calculator's own
+# handler, so the sanitizers are told to leave that signal alone.
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DEFFECT_LIMIT_SANITIZE=ON -DEFFECT_LIMIT_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
+	ASAN_OPTIONS=handle_sigfpe=0:detect_leaks=1:abort_on_error=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:handle_sigfpe=0 \
+	  ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS)
+
+lint: configure
+	scripts/lint $(BUILD_DIR)
+
+fuzz:
+	scripts/fuzz-campaign $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) build-fuzz
