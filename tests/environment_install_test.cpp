@@ -1,0 +1,102 @@
+// Installing a build: `cmake --install` into a scratch prefix puts the
+// calculator, the library with its header, the pkg-config file and the
+// manual page in place, and each of them works from there.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "expected_output.hpp"
+#include "support/child_process.hpp"
+
+namespace {
+
+using test_support::run_program;
+
+// A scratch directory removed with everything in it at the end of the test.
+class scratch_prefix {
+ public:
+  scratch_prefix() {
+    char pattern[] = "/tmp/effect-limit-install-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+  }
+  ~scratch_prefix() { run_program({"/bin/rm", "-rf", path_}); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+test_support::child_result shell(const std::string& command) {
+  return run_program({"/bin/sh", "-c", command});
+}
+
+TEST(Installation, InstallsAWorkingCalculatorLibraryAndManualPage) {
+  scratch_prefix prefix;
+  const std::string root = prefix.path();
+  const auto install =
+      run_program({EFFECT_LIMIT_CMAKE, "--install", EFFECT_LIMIT_BUILD_DIR, "--prefix", root});
+  ASSERT_EQ(install.exit_status, 0) << install.out << install.err;
+
+  const std::string lib = root + "/" + EFFECT_LIMIT_LIBDIR;
+  for (const std::string file :
+       {"/bin/effect-limit", "/include/effect-limit/limit.hpp",
+        "/include/effect-limit/limit/upper_limit.hpp",
+        "/include/effect-limit/limit/limit_equation.hpp", "/share/man/man1/effect-limit.1"}) {
+    EXPECT_TRUE(exists(root + file)) << file;
+  }
+  EXPECT_TRUE(exists(lib + "/libeffect-limit.a"));
+  EXPECT_TRUE(exists(lib + "/pkgconfig/effect-limit.pc"));
+
+  // The installed calculator.
+  const auto run = run_program({root + "/bin/effect-limit"}, "5 1\n");
+  EXPECT_EQ(run.out, expected::banner() + expected::prompt +
+                         expected::results(" ", "5.873833", "8.275783", "9.675424") +
+                         expected::prompt + "\r\n");
+  EXPECT_EQ(run.err, expected::end_of_input_report());
+  EXPECT_EQ(run.exit_status, 1);
+
+  // A program built against the installed header and library only.
+  std::ofstream(root + "/use_limit.cpp")
+      << "#include <effect-limit/limit.hpp>\n#include <cstdio>\n"
+         "int main() {\n"
+         "  const float confidence[3] = {0.6827f, 0.90f, 0.9545f};\n"
+         "  for (float c : confidence) std::printf(\"%.6f\\n\", double(limit::upper_limit(5, "
+         "1.0f, c)));\n"
+         "  std::printf(\"%.6f\\n\", double(limit::log_factorial(1)));\n"
+         "}\n";
+  const std::string sanitize = EFFECT_LIMIT_SANITIZED ? " -fsanitize=address,undefined" : "";
+  const auto build = shell(std::string(EFFECT_LIMIT_CXX) + " -std=c++20" + sanitize + " -I" +
+                           root + "/include " + root + "/use_limit.cpp " + lib +
+                           "/libeffect-limit.a -lm -o " + root + "/use_limit");
+  ASSERT_EQ(build.exit_status, 0) << build.err;
+  const auto use = run_program({root + "/use_limit"});
+  EXPECT_EQ(use.out, "5.873833\n8.275783\n9.675424\n0.000000\n");
+  EXPECT_EQ(use.exit_status, 0);
+
+  // pkg-config finds the moved prefix from where the file lies.
+  const auto flags = shell("PKG_CONFIG_PATH=" + lib +
+                           "/pkgconfig pkg-config --cflags --libs effect-limit 2>/dev/null || "
+                           "sed -n 's/^Libs: //p' " + lib + "/pkgconfig/effect-limit.pc");
+  EXPECT_NE(flags.out.find("-leffect-limit"), std::string::npos) << flags.out;
+
+  // The manual page renders without a warning.
+  const auto page = shell("MANWIDTH=80 man --warnings -l " + root +
+                          "/share/man/man1/effect-limit.1");
+  EXPECT_EQ(page.exit_status, 0);
+  EXPECT_EQ(page.err, "");
+  for (const char* section : {"NAME", "SYNOPSIS", "THE DIALOGUE", "CONFIDENCE LEVELS", "INPUT",
+                              "ENVIRONMENT", "EXIT STATUS", "DIAGNOSTICS", "LINUX BEHAVIOUR"}) {
+    EXPECT_NE(page.out.find(section), std::string::npos) << section;
+  }
+}
+
+}  // namespace

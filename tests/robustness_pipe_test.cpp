@@ -1,0 +1,234 @@
+// The whole calculator fed random and hostile byte streams through pipes:
+// whatever arrives, a run ends with status 1 and exactly one well-formed
+// report, reads every request it can, and keeps its memory flat however long
+// the stream.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "robustness_report.hpp"
+#include "robustness_stream.hpp"
+#include "support/child_process.hpp"
+
+namespace {
+
+using robustness::is_one_report;
+
+constexpr int run_time_limit_ms = 60000;
+
+robustness::stream_result run_bytes(const std::string& input, int time_limit_ms = run_time_limit_ms) {
+  bool given = false;
+  return robustness::stream_program(
+      {EFFECT_LIMIT_BINARY},
+      [&](std::string& piece) {
+        if (given || input.empty()) return false;
+        piece = input;
+        given = true;
+        return true;
+      },
+      time_limit_ms, std::size_t(1) << 22, robustness::environment_without_commands());
+}
+
+// Checks the common end of every finite run.
+void expect_one_report_and_status_1(const robustness::stream_result& result,
+                                    const std::string& what) {
+  EXPECT_FALSE(result.timed_out) << what;
+  EXPECT_EQ(result.signal_number, 0) << what;
+  EXPECT_EQ(result.exit_status, 1) << what;
+  EXPECT_TRUE(is_one_report(result.err)) << what;
+  // The process end closes the output line it left open.
+  EXPECT_EQ(result.out_tail.substr(result.out_tail.size() - std::min<std::size_t>(2, result.out_tail.size())), "\r\n") << what;
+}
+
+// Memory after the first samples may not grow by more than `slack_kb`.
+void expect_flat_memory(const std::vector<long>& samples, long slack_kb, const std::string& what) {
+  ASSERT_GE(samples.size(), 4u) << what;
+  const long settled = samples[samples.size() / 4];
+  const long highest = *std::max_element(samples.begin() + long(samples.size() / 4), samples.end());
+  EXPECT_LE(highest - settled, slack_kb) << what << ": resident memory rose from " << settled
+                                         << " kB to " << highest << " kB";
+}
+
+std::string random_bytes(std::mt19937& rng, std::size_t length) {
+  std::string bytes(length, '\0');
+  for (char& c : bytes) c = char(rng() & 0xff);
+  return bytes;
+}
+
+// Bytes drawn from everything the free-form scanner treats specially.
+std::string random_value_text(std::mt19937& rng, std::size_t length) {
+  static const std::string alphabet = std::string("0123456789 ,/*#+-.eEdD()'\"\t\r\n\n\n xX") +
+                                      std::string(1, '\0') + "\x1a";
+  std::string text(length, ' ');
+  for (char& c : text) c = alphabet[rng() % alphabet.size()];
+  return text;
+}
+
+// Valid requests with a few bytes changed, dropped or repeated.
+std::string damaged_requests(std::mt19937& rng, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += std::to_string(rng() % 30) + " " + std::to_string(rng() % 20) + "." +
+            std::to_string(rng() % 100) + "\n";
+  }
+  for (int edits = int(rng() % 8); edits > 0 && !text.empty(); --edits) {
+    const std::size_t at = rng() % text.size();
+    switch (rng() % 3) {
+      case 0:
+        text[at] = char(rng() & 0xff);
+        break;
+      case 1:
+        text.erase(at, 1);
+        break;
+      default:
+        text.insert(at, std::string(rng() % 300, text[at]));
+    }
+  }
+  return text;
+}
+
+TEST(RobustnessThroughPipes, RandomStreamsEndWithOneReportAndStatus1) {
+  std::mt19937 rng(20260101);
+  for (int run = 0; run < 90; ++run) {
+    std::string input;
+    switch (run % 3) {
+      case 0:
+        input = random_bytes(rng, rng() % 4000);
+        break;
+      case 1:
+        input = random_value_text(rng, rng() % 4000);
+        break;
+      default:
+        input = damaged_requests(rng, 1 + int(rng() % 40));
+    }
+    const auto result = run_bytes(input);
+    expect_one_report_and_status_1(result, "run " + std::to_string(run));
+  }
+}
+
+// Streams with a known meaning give exactly the output of their plain form:
+// nothing that could be read is lost, nothing extra is read.
+TEST(RobustnessThroughPipes, HostileFormsOfReadableRequestsLoseNothing) {
+  const std::string ten_mb(10u << 20, ' ');
+  const struct {
+    const char* name;
+    std::string hostile;
+    std::string plain;
+  } cases[] = {
+      {"10 MB of blanks before the values", ten_mb + "5 1\n", "5 1\n"},
+      {"10 MB of blanks between the values", "5" + ten_mb + "1\n10 3\n", "5 1\n10 3\n"},
+      {"10 MB of leftover bytes after the values", "5 1 " + std::string(10u << 20, 'x') + "\n10 3\n",
+       "5 1\n10 3\n"},
+      {"100000 empty lines before the values", std::string(100000, '\n') + "5 1\n", "5 1\n"},
+      {"CR LF line ends", "5 1\r\n10 3\r\n", "5 1\n10 3\n"},
+      {"a last line without line end", "5 1\n10 3", "5 1\n10 3\n"},
+      {"a NUL after an integer", std::string("5\0 1\n", 5), "5 1\n"},
+      {"an end-of-file mark after an integer", "5\x1a 1\n", "5 1\n"},
+  };
+  for (const auto& c : cases) {
+    const auto hostile = run_bytes(c.hostile);
+    const auto plain = test_support::run_program({EFFECT_LIMIT_BINARY}, c.plain,
+                                                 robustness::environment_without_commands());
+    expect_one_report_and_status_1(hostile, c.name);
+    EXPECT_EQ(hostile.out_tail, plain.out) << c.name;
+    EXPECT_EQ(hostile.err, plain.err) << c.name;
+  }
+}
+
+// Streams with no sensible reading still end with one report.
+TEST(RobustnessThroughPipes, HostileStreamsEndWithOneReport) {
+  std::string cr_only;
+  for (int i = 0; i < 100000; ++i) cr_only += "5 1\r";
+  const struct {
+    const char* name;
+    std::string input;
+  } cases[] = {
+      {"1 MB of NUL bytes", std::string(1u << 20, '\0')},
+      {"NUL bytes in every line", std::string("\0\0\n5 \0\n1\0\0\n", 12)},
+      {"end-of-file marks", "\x1a\n\x1a\x1a\x1a\n5 1\n"},
+      {"an end-of-file mark at the start of a chunk", "5 1\n\x1a"},
+      {"CR without LF, 100000 times", cr_only},
+      {"one 10 MB integer", std::string(10u << 20, '7') + " 1\n"},
+      {"one 10 MB real", "5 " + std::string(10u << 20, '7') + "\n"},
+      {"a 10 MB parenthesised value never closed", "(" + std::string(10u << 20, '1') + "\n"},
+      {"a 10 MB quoted value never closed", "'" + std::string(10u << 20, 'q') + "\n"},
+      {"10 MB of commas", std::string(10u << 20, ',')},
+      {"10 MB of slashes", std::string(10u << 20, '/')},
+      {"10 MB of repeat marks", std::string(10u << 20, '*')},
+      {"10 MB of tabs and CRs", [] {
+         std::string s;
+         for (int i = 0; i < (5 << 20); ++i) s += "\t\r";
+         return s;
+       }()},
+      {"a repeat count ending each line", [] {
+         std::string s;
+         for (int i = 0; i < 10000; ++i) s += "2*\n";
+         return s;
+       }()},
+      {"bytes from 0x80 up", [] {
+         std::string s;
+         for (int i = 0; i < 100000; ++i) s += char(0x80 + i % 128);
+         return s;
+       }()},
+  };
+  for (const auto& c : cases) {
+    expect_one_report_and_status_1(run_bytes(c.input), c.name);
+  }
+}
+
+TEST(RobustnessThroughPipes, AMillionSmallRequestsAreAllAnsweredInFlatMemory) {
+  constexpr int requests = 1000000;
+  static const char* const lines[] = {"0 0\n", "1 0.5\n", "2,1\n", "0 3\n"};
+  int sent = 0;
+  const auto result = robustness::stream_program(
+      {EFFECT_LIMIT_BINARY},
+      [&](std::string& piece) {
+        if (sent == requests) return false;
+        for (int i = 0; i < 4096 && sent < requests; ++i) piece += lines[sent++ % 4];
+        return true;
+      },
+      600000, std::size_t(1) << 18, robustness::environment_without_commands());
+  expect_one_report_and_status_1(result, "a million requests");
+  EXPECT_EQ(result.err, "\r\nrun-time error F6501: READ(CON)\r\n- end of input\r\n");
+  EXPECT_EQ(result.results_seen, std::size_t(requests));
+  expect_flat_memory(result.rss_samples, 1024, "a million requests");
+}
+
+// Input that never ends runs until the test's own time limit ends it; while
+// it runs, memory stays flat, whether the stream holds no line end at all or
+// requests without end.
+TEST(RobustnessThroughPipes, EndlessStreamsRunInFlatMemoryUntilKilled) {
+  const struct {
+    const char* name;
+    std::string unit;
+    bool answers;
+  } cases[] = {
+      {"endless blanks without a line end", std::string(65536, ' '), false},
+      {"an endless parenthesised value of blanks", "(" + std::string(65535, ' '), false},
+      {"endless requests", [] {
+         std::string s;
+         for (int i = 0; i < 8192; ++i) s += "0 0\n";
+         return s;
+       }(), true},
+  };
+  for (const auto& c : cases) {
+    const auto result = robustness::stream_program(
+        {EFFECT_LIMIT_BINARY},
+        [&](std::string& piece) {
+          piece = c.unit;
+          return true;
+        },
+        4000, std::size_t(1) << 20, robustness::environment_without_commands());
+    EXPECT_TRUE(result.timed_out) << c.name;
+    EXPECT_EQ(result.signal_number, SIGKILL) << c.name;
+    EXPECT_EQ(result.err, "") << c.name;
+    if (c.answers) EXPECT_GT(result.results_seen, 1000u) << c.name;
+    expect_flat_memory(result.rss_samples, 1024, c.name);
+  }
+}
+
+}  // namespace
