@@ -8,7 +8,7 @@ namespace console {
 /// Width of the field a free-form real is right-justified in.
 inline constexpr int real_field_width = 15;
 
-/// Longest text format_free_real produces.
+/// Room for the longest text format_free_real produces (15 bytes).
 inline constexpr std::size_t real_text_capacity = 16;
 
 /// A formatted real: at most 15 bytes, not NUL-terminated.
@@ -20,6 +20,7 @@ struct real_text {
 /// Seven significant digits in fixed form for magnitudes 1 to 9999999,
 /// exponent form otherwise; half-up double rounding via 17 exact digits;
 /// "1#INF", "1#IND" and "1#QNAN" padded with dots to 13 characters.
+/// Pure: no state, no allocation, no locale; safe in a signal handler.
 real_text format_free_real(float value);
 
 }  // namespace console
