@@ -74,23 +74,28 @@ TEST(Installation, InstallsAWorkingCalculatorLibraryAndManualPage) {
          "  std::printf(\"%.6f\\n\", double(limit::log_factorial(1)));\n"
          "}\n";
   const std::string sanitize = EFFECT_LIMIT_SANITIZED ? " -fsanitize=address,undefined" : "";
-  const auto build = shell(std::string(EFFECT_LIMIT_CXX) + " -std=c++20" + sanitize + " -I" +
-                           root + "/include " + root + "/use_limit.cpp " + lib +
-                           "/libeffect-limit.a -lm -o " + root + "/use_limit");
+  const auto build =
+      shell(std::string(EFFECT_LIMIT_CXX) + " -std=c++20" + sanitize + " -I" + root + "/include " +
+            root + "/use_limit.cpp " + lib + "/libeffect-limit.a -lm -o " + root + "/use_limit");
   ASSERT_EQ(build.exit_status, 0) << build.err;
   const auto use = run_program({root + "/use_limit"});
   EXPECT_EQ(use.out, "5.873833\n8.275783\n9.675424\n0.000000\n");
   EXPECT_EQ(use.exit_status, 0);
 
-  // pkg-config finds the moved prefix from where the file lies.
-  const auto flags = shell("PKG_CONFIG_PATH=" + lib +
-                           "/pkgconfig pkg-config --cflags --libs effect-limit 2>/dev/null || "
-                           "sed -n 's/^Libs: //p' " + lib + "/pkgconfig/effect-limit.pc");
-  EXPECT_NE(flags.out.find("-leffect-limit"), std::string::npos) << flags.out;
+  // The pkg-config file finds the moved prefix from where it lies.
+  if (exists("/usr/bin/pkg-config")) {
+    const auto with_flags =
+        shell("PKG_CONFIG_PATH=" + lib + "/pkgconfig; export PKG_CONFIG_PATH; " + EFFECT_LIMIT_CXX +
+              " -std=c++20" + sanitize + " $(pkg-config --cflags effect-limit) " + root +
+              "/use_limit.cpp $(pkg-config --libs effect-limit) -o " + root + "/use_limit_pc && " +
+              root + "/use_limit_pc");
+    EXPECT_EQ(with_flags.exit_status, 0) << with_flags.err;
+    EXPECT_EQ(with_flags.out, use.out);
+  }
 
   // The manual page renders without a warning.
-  const auto page = shell("MANWIDTH=80 man --warnings -l " + root +
-                          "/share/man/man1/effect-limit.1");
+  const auto page =
+      shell("MANWIDTH=80 man --warnings -l " + root + "/share/man/man1/effect-limit.1");
   EXPECT_EQ(page.exit_status, 0);
   EXPECT_EQ(page.err, "");
   for (const char* section : {"NAME", "SYNOPSIS", "THE DIALOGUE", "CONFIDENCE LEVELS", "INPUT",

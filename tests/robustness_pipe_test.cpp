@@ -20,7 +20,8 @@ using robustness::is_one_report;
 
 constexpr int run_time_limit_ms = 60000;
 
-robustness::stream_result run_bytes(const std::string& input, int time_limit_ms = run_time_limit_ms) {
+robustness::stream_result run_bytes(const std::string& input,
+                                    int time_limit_ms = run_time_limit_ms) {
   bool given = false;
   return robustness::stream_program(
       {EFFECT_LIMIT_BINARY},
@@ -41,7 +42,10 @@ void expect_one_report_and_status_1(const robustness::stream_result& result,
   EXPECT_EQ(result.exit_status, 1) << what;
   EXPECT_TRUE(is_one_report(result.err)) << what;
   // The process end closes the output line it left open.
-  EXPECT_EQ(result.out_tail.substr(result.out_tail.size() - std::min<std::size_t>(2, result.out_tail.size())), "\r\n") << what;
+  EXPECT_EQ(result.out_tail.substr(result.out_tail.size() -
+                                   std::min<std::size_t>(2, result.out_tail.size())),
+            "\r\n")
+      << what;
 }
 
 // Memory after the first samples may not grow by more than `slack_kb`.
@@ -49,8 +53,36 @@ void expect_flat_memory(const std::vector<long>& samples, long slack_kb, const s
   ASSERT_GE(samples.size(), 4u) << what;
   const long settled = samples[samples.size() / 4];
   const long highest = *std::max_element(samples.begin() + long(samples.size() / 4), samples.end());
-  EXPECT_LE(highest - settled, slack_kb) << what << ": resident memory rose from " << settled
-                                         << " kB to " << highest << " kB";
+  EXPECT_LE(highest - settled, slack_kb)
+      << what << ": resident memory rose from " << settled << " kB to " << highest << " kB";
+}
+
+// `head`, then `count` copies of `byte`, then `tail`.
+std::string run_of(const std::string& head, std::size_t count, char byte,
+                   const std::string& tail = "") {
+  std::string text = head;
+  text.append(count, byte);
+  text.append(tail);
+  return text;
+}
+
+// The work of a request grows with Nm (about a second per ten thousand), so
+// random texts keep every run of letters and digits to three characters:
+// Nm stays below 4096 in any radix and each run ends in moments.
+std::string with_short_numbers(const std::string& text) {
+  std::string result;
+  int run = 0;
+  for (const char c : text) {
+    const bool alphanumeric =
+        (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    run = alphanumeric ? run + 1 : 0;
+    if (run > 3) {
+      result.push_back(' ');
+      run = 1;
+    }
+    result.push_back(c);
+  }
+  return result;
 }
 
 std::string random_bytes(std::mt19937& rng, std::size_t length) {
@@ -61,8 +93,8 @@ std::string random_bytes(std::mt19937& rng, std::size_t length) {
 
 // Bytes drawn from everything the free-form scanner treats specially.
 std::string random_value_text(std::mt19937& rng, std::size_t length) {
-  static const std::string alphabet = std::string("0123456789 ,/*#+-.eEdD()'\"\t\r\n\n\n xX") +
-                                      std::string(1, '\0') + "\x1a";
+  static const std::string alphabet =
+      std::string("0123456789 ,/*#+-.eEdD()'\"\t\r\n\n\n xX") + std::string(1, '\0') + "\x1a";
   std::string text(length, ' ');
   for (char& c : text) c = alphabet[rng() % alphabet.size()];
   return text;
@@ -105,7 +137,7 @@ TEST(RobustnessThroughPipes, RandomStreamsEndWithOneReportAndStatus1) {
       default:
         input = damaged_requests(rng, 1 + int(rng() % 40));
     }
-    const auto result = run_bytes(input);
+    const auto result = run_bytes(with_short_numbers(input));
     expect_one_report_and_status_1(result, "run " + std::to_string(run));
   }
 }
@@ -113,17 +145,17 @@ TEST(RobustnessThroughPipes, RandomStreamsEndWithOneReportAndStatus1) {
 // Streams with a known meaning give exactly the output of their plain form:
 // nothing that could be read is lost, nothing extra is read.
 TEST(RobustnessThroughPipes, HostileFormsOfReadableRequestsLoseNothing) {
-  const std::string ten_mb(10u << 20, ' ');
   const struct {
     const char* name;
     std::string hostile;
     std::string plain;
   } cases[] = {
-      {"10 MB of blanks before the values", ten_mb + "5 1\n", "5 1\n"},
-      {"10 MB of blanks between the values", "5" + ten_mb + "1\n10 3\n", "5 1\n10 3\n"},
-      {"10 MB of leftover bytes after the values", "5 1 " + std::string(10u << 20, 'x') + "\n10 3\n",
+      {"10 MB of blanks before the values", run_of("", 10u << 20, ' ', "5 1\n"), "5 1\n"},
+      {"10 MB of blanks between the values", run_of("5", 10u << 20, ' ', "1\n10 3\n"),
        "5 1\n10 3\n"},
-      {"100000 empty lines before the values", std::string(100000, '\n') + "5 1\n", "5 1\n"},
+      {"10 MB of leftover bytes after the values", run_of("5 1 ", 10u << 20, 'x', "\n10 3\n"),
+       "5 1\n10 3\n"},
+      {"100000 empty lines before the values", run_of("", 100000, '\n', "5 1\n"), "5 1\n"},
       {"CR LF line ends", "5 1\r\n10 3\r\n", "5 1\n10 3\n"},
       {"a last line without line end", "5 1\n10 3", "5 1\n10 3\n"},
       {"a NUL after an integer", std::string("5\0 1\n", 5), "5 1\n"},
@@ -152,24 +184,27 @@ TEST(RobustnessThroughPipes, HostileStreamsEndWithOneReport) {
       {"end-of-file marks", "\x1a\n\x1a\x1a\x1a\n5 1\n"},
       {"an end-of-file mark at the start of a chunk", "5 1\n\x1a"},
       {"CR without LF, 100000 times", cr_only},
-      {"one 10 MB integer", std::string(10u << 20, '7') + " 1\n"},
-      {"one 10 MB real", "5 " + std::string(10u << 20, '7') + "\n"},
-      {"a 10 MB parenthesised value never closed", "(" + std::string(10u << 20, '1') + "\n"},
-      {"a 10 MB quoted value never closed", "'" + std::string(10u << 20, 'q') + "\n"},
+      {"one 10 MB integer", run_of("", 10u << 20, '7', " 1\n")},
+      {"one 10 MB real", run_of("5 ", 10u << 20, '7', "\n")},
+      {"a 10 MB parenthesised value never closed", run_of("(", 10u << 20, '1', "\n")},
+      {"a 10 MB quoted value never closed", run_of("'", 10u << 20, 'q', "\n")},
       {"10 MB of commas", std::string(10u << 20, ',')},
       {"10 MB of slashes", std::string(10u << 20, '/')},
       {"10 MB of repeat marks", std::string(10u << 20, '*')},
-      {"10 MB of tabs and CRs", [] {
+      {"10 MB of tabs and CRs",
+       [] {
          std::string s;
          for (int i = 0; i < (5 << 20); ++i) s += "\t\r";
          return s;
        }()},
-      {"a repeat count ending each line", [] {
+      {"a repeat count ending each line",
+       [] {
          std::string s;
          for (int i = 0; i < 10000; ++i) s += "2*\n";
          return s;
        }()},
-      {"bytes from 0x80 up", [] {
+      {"bytes from 0x80 up",
+       [] {
          std::string s;
          for (int i = 0; i < 100000; ++i) s += char(0x80 + i % 128);
          return s;
@@ -208,12 +243,14 @@ TEST(RobustnessThroughPipes, EndlessStreamsRunInFlatMemoryUntilKilled) {
     bool answers;
   } cases[] = {
       {"endless blanks without a line end", std::string(65536, ' '), false},
-      {"an endless parenthesised value of blanks", "(" + std::string(65535, ' '), false},
-      {"endless requests", [] {
+      {"an endless parenthesised value of blanks", run_of("(", 65535, ' '), false},
+      {"endless requests",
+       [] {
          std::string s;
          for (int i = 0; i < 8192; ++i) s += "0 0\n";
          return s;
-       }(), true},
+       }(),
+       true},
   };
   for (const auto& c : cases) {
     const auto result = robustness::stream_program(
@@ -226,7 +263,9 @@ TEST(RobustnessThroughPipes, EndlessStreamsRunInFlatMemoryUntilKilled) {
     EXPECT_TRUE(result.timed_out) << c.name;
     EXPECT_EQ(result.signal_number, SIGKILL) << c.name;
     EXPECT_EQ(result.err, "") << c.name;
-    if (c.answers) EXPECT_GT(result.results_seen, 1000u) << c.name;
+    if (c.answers) {
+      EXPECT_GT(result.results_seen, 1000u) << c.name;
+    }
     expect_flat_memory(result.rss_samples, 1024, c.name);
   }
 }

@@ -22,7 +22,8 @@ inline ::testing::AssertionResult is_one_report(const std::string& err) {
   }
   const char letter = err[head.size()];
   const std::string digits = err.substr(head.size() + 1, 4);
-  if ((letter != 'F' && letter != 'M') || digits.find_first_not_of("0123456789") != std::string::npos) {
+  if ((letter != 'F' && letter != 'M') ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
     return ::testing::AssertionFailure() << "bad number in \"" << err << "\"";
   }
   const int number = std::atoi(digits.c_str());
@@ -38,7 +39,8 @@ inline ::testing::AssertionResult is_one_report(const std::string& err) {
     return ::testing::AssertionSuccess();
   }
   const std::string message = runtime::run_time_message(number);
-  if (message.empty()) return ::testing::AssertionFailure() << "unknown number in \"" << err << "\"";
+  if (message.empty())
+    return ::testing::AssertionFailure() << "unknown number in \"" << err << "\"";
   for (const std::string label : {": READ(CON)\r\n- ", ": WRITE(CON)\r\n- ", "\r\n- "}) {
     if (rest == label + message + "\r\n") return ::testing::AssertionSuccess();
   }

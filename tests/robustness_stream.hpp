@@ -26,14 +26,14 @@ namespace robustness {
 
 /// What a streamed run left behind.
 struct stream_result {
-  std::size_t out_bytes = 0;       ///< bytes on standard output
-  std::size_t results_seen = 0;    ///< occurrences of the 95.45 % label on standard output
-  std::string out_tail;            ///< the last bytes of standard output
-  std::string err;                 ///< everything on standard error
-  int exit_status = -1;            ///< exit status, or -1 when ended by a signal
-  int signal_number = 0;           ///< the ending signal, or 0
-  bool timed_out = false;          ///< the test's own time limit ended the run
-  std::vector<long> rss_samples;   ///< resident memory of the child in kB, over time
+  std::size_t out_bytes = 0;      ///< bytes on standard output
+  std::size_t results_seen = 0;   ///< occurrences of the 95.45 % label on standard output
+  std::string out_tail;           ///< the last bytes of standard output
+  std::string err;                ///< everything on standard error
+  int exit_status = -1;           ///< exit status, or -1 when ended by a signal
+  int signal_number = 0;          ///< the ending signal, or 0
+  bool timed_out = false;         ///< the test's own time limit ended the run
+  std::vector<long> rss_samples;  ///< resident memory of the child in kB, over time
 };
 
 /// Produces the next piece of input into `piece`; returns false when the
@@ -69,8 +69,7 @@ inline stream_result stream_program(const std::vector<std::string>& argv,
                                     std::size_t sample_every_bytes = std::size_t(1) << 22,
                                     const std::vector<std::string>& env = {}) {
   int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-      ::pipe2(err, O_CLOEXEC) != 0) {
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   std::vector<char*> args, envp;

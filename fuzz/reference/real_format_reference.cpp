@@ -17,7 +17,7 @@ void round_half_up(std::string& digits, std::size_t keep, int& power) {
   std::size_t k = keep;
   while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
   if (k == 0) {
-    digits = "1";
+    digits.assign(1, '1');
     ++power;
   } else {
     ++digits[k - 1];
