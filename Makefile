@@ -15,7 +15,7 @@ FUZZ_SECONDS ?= 30
 all: build
 
 deps:
-	@scripts/ensure-deps
+	@scripts/ensure-deps man
 
 $(BUILD_DIR)/build.ninja: | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
@@ -40,7 +40,7 @@ sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DEFFECT_LIMIT_SANITIZE=ON -DEFFECT_LIMIT_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
-	ASAN_OPTIONS=handle_sigfpe=0:detect_leaks=1:abort_on_error=0 \
+	ASAN_OPTIONS=handle_sigfpe=0:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:handle_sigfpe=0 \
 	  ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS)
 

@@ -31,7 +31,7 @@ robustness::stream_result run_bytes(const std::string& input,
         given = true;
         return true;
       },
-      time_limit_ms, std::size_t(1) << 22, robustness::environment_without_commands());
+      time_limit_ms, 100, robustness::environment_without_commands());
 }
 
 // Checks the common end of every finite run.
@@ -47,6 +47,11 @@ void expect_one_report_and_status_1(const robustness::stream_result& result,
             "\r\n")
       << what;
 }
+
+// Growth of resident memory allowed over a long stream.  AddressSanitizer
+// keeps freed blocks in a quarantine of up to 256 MB, so under it only a
+// runaway is caught; the plain build holds the program to one megabyte.
+constexpr long memory_slack_kb = EFFECT_LIMIT_SANITIZED ? 320 * 1024 : 1024;
 
 // Memory after the first samples may not grow by more than `slack_kb`.
 void expect_flat_memory(const std::vector<long>& samples, long slack_kb, const std::string& what) {
@@ -226,11 +231,11 @@ TEST(RobustnessThroughPipes, AMillionSmallRequestsAreAllAnsweredInFlatMemory) {
         for (int i = 0; i < 4096 && sent < requests; ++i) piece += lines[sent++ % 4];
         return true;
       },
-      600000, std::size_t(1) << 18, robustness::environment_without_commands());
+      600000, 200, robustness::environment_without_commands());
   expect_one_report_and_status_1(result, "a million requests");
   EXPECT_EQ(result.err, "\r\nrun-time error F6501: READ(CON)\r\n- end of input\r\n");
   EXPECT_EQ(result.results_seen, std::size_t(requests));
-  expect_flat_memory(result.rss_samples, 1024, "a million requests");
+  expect_flat_memory(result.rss_samples, memory_slack_kb, "a million requests");
 }
 
 // Input that never ends runs until the test's own time limit ends it; while
@@ -259,14 +264,14 @@ TEST(RobustnessThroughPipes, EndlessStreamsRunInFlatMemoryUntilKilled) {
           piece = c.unit;
           return true;
         },
-        4000, std::size_t(1) << 20, robustness::environment_without_commands());
+        4000, 100, robustness::environment_without_commands());
     EXPECT_TRUE(result.timed_out) << c.name;
     EXPECT_EQ(result.signal_number, SIGKILL) << c.name;
     EXPECT_EQ(result.err, "") << c.name;
     if (c.answers) {
       EXPECT_GT(result.results_seen, 1000u) << c.name;
     }
-    expect_flat_memory(result.rss_samples, 1024, c.name);
+    expect_flat_memory(result.rss_samples, memory_slack_kb, c.name);
   }
 }
 

@@ -62,11 +62,11 @@ inline long long now_ms() {
 
 /// Runs `argv` with environment `env` (the current one when empty), feeding
 /// it from `source`, until it ends or `time_limit_ms` passes (then it is
-/// killed with SIGKILL).  Samples the child's resident memory about every
-/// `sample_every_bytes` bytes of input.
+/// killed with SIGKILL).  Samples the child's resident memory every
+/// `sample_interval_ms` while it runs.
 inline stream_result stream_program(const std::vector<std::string>& argv,
                                     const input_source& source, int time_limit_ms,
-                                    std::size_t sample_every_bytes = std::size_t(1) << 22,
+                                    int sample_interval_ms = 100,
                                     const std::vector<std::string>& env = {}) {
   int in[2], out[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
@@ -98,11 +98,15 @@ inline stream_result stream_program(const std::vector<std::string>& argv,
   int in_fd = in[1], out_fd = out[0], err_fd = err[0];
   std::string piece;
   std::size_t piece_fed = 0;
-  std::size_t fed = 0, next_sample = 0;
+  long long next_sample = now_ms();
   std::string carry;  // the end of the output read so far, for labels split across reads
   const long long deadline = now_ms() + time_limit_ms;
   std::vector<char> buffer(1 << 16);
   while (out_fd >= 0 || err_fd >= 0) {
+    if (now_ms() >= next_sample) {
+      result.rss_samples.push_back(resident_kb(pid));
+      next_sample = now_ms() + sample_interval_ms;
+    }
     const long long left = deadline - now_ms();
     if (left <= 0) {
       result.timed_out = true;
@@ -122,7 +126,7 @@ inline stream_result stream_program(const std::vector<std::string>& argv,
     if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
     if (in_fd >= 0 && !piece.empty()) fds[n++] = {in_fd, POLLOUT, 0};
-    if (::poll(fds, n, int(left < 200 ? left : 200)) < 0) {
+    if (::poll(fds, n, int(left < 50 ? left : 50)) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -132,11 +136,6 @@ inline stream_result stream_program(const std::vector<std::string>& argv,
         const ssize_t w = ::write(in_fd, piece.data() + piece_fed, piece.size() - piece_fed);
         if (w > 0) {
           piece_fed += std::size_t(w);
-          fed += std::size_t(w);
-          if (fed >= next_sample) {
-            result.rss_samples.push_back(resident_kb(pid));
-            next_sample = fed + sample_every_bytes;
-          }
         } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
           ::close(in_fd);  // the program stopped reading
           in_fd = -1;
