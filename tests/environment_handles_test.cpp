@@ -220,7 +220,7 @@ std::string terminal_output_of_reply(const std::vector<std::string>& env,
   session.type(pausing_request);
   EXPECT_EQ(session.read_until(pause_message, search_time_limit_ms), pause_message);
   session.type(reply);
-  const std::string shown = session.read_until(pause_message, search_time_limit_ms);
+  std::string shown = session.read_until(pause_message, search_time_limit_ms);
   session.type("\x03");
   session.wait_for_exit();
   EXPECT_EQ(session.err(), "");

@@ -41,7 +41,7 @@ test_support::child_result shell(const std::string& command) {
 
 TEST(Installation, InstallsAWorkingCalculatorLibraryAndManualPage) {
   scratch_prefix prefix;
-  const std::string root = prefix.path();
+  const std::string& root = prefix.path();
   const auto install =
       run_program({EFFECT_LIMIT_CMAKE, "--install", EFFECT_LIMIT_BUILD_DIR, "--prefix", root});
   ASSERT_EQ(install.exit_status, 0) << install.out << install.err;

@@ -185,7 +185,7 @@ TEST(RobustnessThroughPipes, HostileStreamsEndWithOneReport) {
     std::string input;
   } cases[] = {
       {"1 MB of NUL bytes", std::string(1u << 20, '\0')},
-      {"NUL bytes in every line", std::string("\0\0\n5 \0\n1\0\0\n", 12)},
+      {"NUL bytes in every line", std::string("\0\0\n5 \0\n1\0\0\n", 11)},
       {"end-of-file marks", "\x1a\n\x1a\x1a\x1a\n5 1\n"},
       {"an end-of-file mark at the start of a chunk", "5 1\n\x1a"},
       {"CR without LF, 100000 times", cr_only},

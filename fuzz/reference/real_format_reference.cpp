@@ -61,7 +61,7 @@ std::string free_real_text(std::uint32_t bits) {
   if (fixed) {
     for (int i = 0; i < power; ++i) text.push_back(digit_at(digits, std::size_t(i)));
     text.push_back('.');
-    for (int i = 0; i < 6; ++i) text.push_back(digit_at(digits, std::size_t(power + i)));
+    for (std::size_t i = 0; i < 6; ++i) text.push_back(digit_at(digits, std::size_t(power) + i));
     return text;
   }
   text.push_back(digit_at(digits, 0));
