@@ -76,7 +76,8 @@ TEST(FloatingPointTrap, ArithmeticExceptionsAreReported) {
        math_report("6103", "floating-point error: divide by zero")},
       {"0/0", [] { sink = zero / zero; }, math_report("6101", "floating-point error: invalid")},
       // An overflow just before a math call is the arithmetic's, not the function's.
-      {"overflow then exp", [] { sink = math_exp(1e300 * hundred * hundred * hundred); },
+      {"overflow then exp",
+       [] { sink = math_exp(1e300 * hundred * hundred * hundred * hundred * hundred); },
        math_report("6104", "floating-point error: overflow")},
   };
   for (const auto& c : cases) {
