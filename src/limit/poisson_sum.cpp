@@ -38,6 +38,12 @@ double negligible_exponent(float sum) {
   return double(biased - 152) * ln2 - exp_error_margin;
 }
 
+double log_factorial_error_bound(std::int64_t k) {
+  // See term_exponent_bound.
+  const double t = double(k) + 1.0;
+  return 0x1p-23 * (t * std::log(t) + t) + 1e-6;
+}
+
 double term_exponent_bound(double mu, double log_mu, std::int64_t k) {
   // The loop computes e = (L * k - mu) - lf with L = math_log(mu) and
   // lf = log_factorial(k).  Against the true value k ln(mu) - mu - ln k!:
@@ -62,7 +68,7 @@ double term_exponent_bound(double mu, double log_mu, std::int64_t k) {
   const double t = kd + 1.0;
   const double t_log_t = t * std::log(t);
   const double poisson = kd * std::log(mu / kd) + kd - mu;
-  const double series_error = 0x1p-23 * (t_log_t + t) + 1e-6;
+  const double series_error = log_factorial_error_bound(k);
   const double rounding = 0x1p-48 * (kd * std::fabs(log_mu) + mu + t_log_t + t);
   return poisson + series_error + rounding;
 }

@@ -30,6 +30,9 @@ poisson_sum start_poisson_sum(double mu, float first_term_sum, std::int32_t Nm, 
 /// Adds the terms up to and including `through` (or to the end).
 void advance_poisson_sum(poisson_sum& p, std::int64_t through);
 
+/// How far log_factorial(k) may lie from ln k! (for 1 <= k <= 2^31 - 1).
+double log_factorial_error_bound(std::int64_t k);
+
 /// An upper bound on the exponent (ln(mu) * k - mu) - log_factorial(k) that
 /// the loop computes for 1 <= k <= 2^31 - 1, for a finite mu > 0 whose
 /// math_log is `log_mu`.
