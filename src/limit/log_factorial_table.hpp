@@ -9,10 +9,10 @@
 namespace limit {
 
 /// Number of consecutive k whose values are computed and kept together.
-inline constexpr std::int64_t log_factorial_block_size = 1024;
+inline constexpr std::int64_t log_factorial_block_size = 256;
 
 /// Most blocks kept at once (64 MiB of values); past it the table starts afresh.
-inline constexpr std::size_t log_factorial_max_blocks = 16384;
+inline constexpr std::size_t log_factorial_max_blocks = 65536;
 
 /// The values log_factorial(n) for the block of n that holds k (0 <= k <=
 /// 2^31 - 1), indexed by n % log_factorial_block_size.  Valid until the next call.

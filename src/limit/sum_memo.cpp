@@ -40,6 +40,10 @@ void select_sum_memo(std::int32_t Nm, float b) {
   memo.signal_sums.clear();
 }
 
+void forget_sum_memo() {
+  memo = sum_memo{};
+}
+
 const float* memo_background_sum() {
   return memo.has_background ? &memo.background_sum : nullptr;
 }

@@ -11,6 +11,9 @@ namespace limit {
 /// Makes Nm and b the current pair, forgetting the sums of any other pair.
 void select_sum_memo(std::int32_t Nm, float b);
 
+/// Forgets every kept sum (for measurements that must start cold).
+void forget_sum_memo();
+
 /// The background sum of the current pair, or null while none completed.
 const float* memo_background_sum();
 
