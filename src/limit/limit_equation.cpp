@@ -33,13 +33,13 @@ float log_factorial(std::int32_t n) {
 float limit_equation(float s) {
   // The same stored values, comparisons and reports as the loop over every
   // k = 1 ... Nm (kept as limit_equation_reference), in the same order:
-  //   1. exp(-lambda) and exp(-b) stored, the only terms that can leave the
-  //      single-precision range below the loop's;
-  //   2. for each k the signal term, then the background term; a term large
-  //      enough to overflow is always computed, in its place;
+  //   1. exp(-lambda), then exp(-b), stored: either may overflow;
+  //   2. for each k the signal term, then the background term: only the
+  //      terms that can change a sum are computed, and a term large enough to
+  //      overflow always can, so it fails in its place;
   //   3. the quotient, the only division.
-  // Sums known from a completed evaluation are reused: what produced them
-  // did not fail then and would not fail now.
+  // Sums known from a completed evaluation of the same Nm and b are reused:
+  // what produced them did not fail then and would not fail now.
   const std::int32_t Nm = limit_parameters.Nm;
   select_sum_memo(Nm, limit_parameters.b);
   const double b = double(limit_parameters.b);
