@@ -20,7 +20,7 @@ float always_positive(float x) {
   return float(double(x) + 1.0);
 }
 float far_root(float x) {
-  return float(5.0e6 - double(x));
+  return float(3141592.7 - double(x));
 }
 
 TEST(BisectRoot, WalksUpwardWhenTheLowerEndIsNegative) {
