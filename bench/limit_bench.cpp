@@ -97,16 +97,21 @@ child_run run_in_trapping_child(const request& r) {
   return run;
 }
 
-// Keeps every run's time per iteration, by name.
+// Keeps every run's real and CPU time per iteration, by registered name.
+struct run_times {
+  double real_seconds = 0.0;
+  double cpu_seconds = 0.0;
+};
+
 class recording_reporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> seconds;
+  std::map<std::string, run_times> times;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) {
-        seconds[run.benchmark_name()] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      }
+      if (run.run_type != Run::RT_Iteration) continue;
+      const double multiplier = benchmark::GetTimeUnitMultiplier(run.time_unit);
+      times[run.run_name.function_name] = {run.GetAdjustedRealTime() / multiplier,
+                                           run.GetAdjustedCPUTime() / multiplier};
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -166,21 +171,25 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\nOne request (three levels), cold; %u cores\n",
+  std::printf("\nOne request (three levels), cold, real (CPU) seconds; %u cores\n",
               std::thread::hardware_concurrency());
-  std::printf("%-24s %14s %14s %10s\n", "request", "reference s", "production s", "ratio");
+  std::printf("%-20s %24s %24s %16s\n", "request", "reference", "production", "ratio");
   for (const request& r : compared) {
     const std::string name = request_name(r);
-    const auto ref = reporter.seconds.find("reference/" + name);
-    const auto prod = reporter.seconds.find("production/" + name);
-    if (ref == reporter.seconds.end() || prod == reporter.seconds.end()) continue;
-    std::printf("%-24s %14.6f %14.6f %9.1fx\n", name.c_str(), ref->second, prod->second,
-                ref->second / prod->second);
+    const auto ref = reporter.times.find("reference/" + name);
+    const auto prod = reporter.times.find("production/" + name);
+    if (ref == reporter.times.end() || prod == reporter.times.end()) continue;
+    const run_times& a = ref->second;
+    const run_times& b = prod->second;
+    std::printf("%-20s %11.6f (%10.6f) %11.6f (%10.6f) %6.1fx (%6.1fx)\n", name.c_str(),
+                a.real_seconds, a.cpu_seconds, b.real_seconds, b.cpu_seconds,
+                a.real_seconds / b.real_seconds, a.cpu_seconds / b.cpu_seconds);
   }
   for (const request& r : production_only) {
-    const auto prod = reporter.seconds.find("production/" + request_name(r));
-    if (prod == reporter.seconds.end()) continue;
-    std::printf("%-24s %14s %14.6f\n", request_name(r).c_str(), "-", prod->second);
+    const auto prod = reporter.times.find("production/" + request_name(r));
+    if (prod == reporter.times.end()) continue;
+    std::printf("%-20s %24s %11.6f (%10.6f)\n", request_name(r).c_str(), "-",
+                prod->second.real_seconds, prod->second.cpu_seconds);
   }
   for (const auto& [name, run] : child_runs) {
     std::printf("%s: %.3f s, exit status %d, peak resident %ld KiB, output:\n%s\n", name.c_str(),

@@ -140,5 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(BeyondTheHalvings, LimitPaths,
                          testing::Values(request_case{750000, 0.0f, nullptr}));
 
+// From about 6.5e7 events on, the single-precision log-factorial is off by
+// so much that some term near k = s exceeds the single-precision range: the
+// first evaluation ends with the floating-point overflow, at that very term.
+INSTANTIATE_TEST_SUITE_P(LoopTermOverflow, LimitPaths,
+                         testing::Values(request_case{70000000, 0.0f, "6104"}));
+
 }  // namespace
 }  // namespace limit
