@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <string>
 
 #include "dialogue/run_time_services.hpp"
@@ -101,6 +102,24 @@ TEST(FloatingPointTrap, UnderflowAndSubnormalsPassSilently) {
   });
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
+}
+
+// A real integer division fault, also in a build that checks for undefined behaviour.
+__attribute__((no_sanitize("undefined"))) void divide_by_zero() {
+  volatile int divisor = 0;
+  volatile int dividend = 7;
+  volatile int quotient = dividend / divisor;
+  (void)quotient;
+}
+
+TEST(FloatingPointTrap, IntegerDivisionFaultIsLeftToTheDefaultAction) {
+  // Not a floating-point error: no report, the process ends by the signal.
+  const auto result = run_in_child([] {
+    runtime::floating_point_setup();
+    divide_by_zero();
+  });
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.signal_number, SIGFPE);
 }
 
 }  // namespace
