@@ -25,8 +25,10 @@ configure: $(BUILD_DIR)/build.ninja
 build: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The calculator always ends with a status other than 0 (the end of its input
+# is reported as error 6501); that is no failure of `make run`.
 run: build
-	@$(BUILD_DIR)/effect-limit
+	@$(BUILD_DIR)/effect-limit || true
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -62,7 +62,7 @@ TEST(FreeOutput, RealFieldIsFifteenColumnsRightJustifiedAfterTheLabel) {
     result_line("", 1.0f);
   });
   EXPECT_EQ(result.out,
-            label + "       1.000000\r\n" + label + "-1234567.000000\r\n" + "      1.000000");
+            label + "       1.000000\r\n" + label + "-1234567.000000\r\n" + "       1.000000");
 }
 
 TEST(FreeOutput, LongTextsBreakAfterSeventyNineColumns) {

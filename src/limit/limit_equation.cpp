@@ -1,6 +1,8 @@
 #include "limit/limit_equation.hpp"
 
 #include "dialogue/run_time_services.hpp"
+#include "limit/poisson_sum.hpp"
+#include "limit/sum_memo.hpp"
 
 namespace limit {
 
@@ -29,26 +31,45 @@ float log_factorial(std::int32_t n) {
 }
 
 float limit_equation(float s) {
+  // The same stored values, comparisons and reports as the loop over every
+  // k = 1 ... Nm (kept as limit_equation_reference), in the same order:
+  //   1. exp(-lambda), then exp(-b), stored: either may overflow;
+  //   2. for each k the signal term, then the background term: only the
+  //      terms that can change a sum are computed, and a term large enough to
+  //      overflow always can, so it fails in its place;
+  //   3. the quotient, the only division.
+  // Sums known from a completed evaluation of the same Nm and b are reused:
+  // what produced them did not fail then and would not fail now.
+  const std::int32_t Nm = limit_parameters.Nm;
+  select_sum_memo(Nm, limit_parameters.b);
   const double b = double(limit_parameters.b);
   const double lambda = b + double(s);
-  float signal_sum = float(math_exp(-lambda));
-  float background_sum = float(math_exp(-b));
-  // The bound is read once; a 64-bit counter cannot overflow at Nm = 2^31 - 1.
-  const std::int64_t count = limit_parameters.Nm;
-  for (std::int64_t k = 1; k <= count; ++k) {
-    const std::int32_t n = std::int32_t(k);
-    if (lambda > 0.0) {
-      const float lf = log_factorial(n);
-      const double e = (math_log(lambda) * double(k) - lambda) - double(lf);
-      signal_sum = float(math_exp(e) + double(signal_sum));
+  const float* const known_signal = memo_signal_sum(s);
+  const float* const known_background = memo_background_sum();
+  float signal_sum = known_signal != nullptr ? *known_signal : float(math_exp(-lambda));
+  float background_sum = known_background != nullptr ? *known_background : float(math_exp(-b));
+  if (Nm >= 1) {
+    // The loop's guards, tested in its order.
+    const bool signal_active = known_signal == nullptr && lambda > 0.0;
+    const bool background_active = known_background == nullptr && limit_parameters.b > 0.0f;
+    poisson_sum signal = start_poisson_sum(lambda, signal_sum, Nm, signal_active);
+    poisson_sum background = start_poisson_sum(b, background_sum, Nm, background_active);
+    // The two sums advance in the loop's order of terms, the signal term
+    // first at equal k, so that a failing term fails where the loop would.
+    while (!signal.done || !background.done) {
+      if (!signal.done && (background.done || signal.next_k <= background.next_k)) {
+        advance_poisson_sum(signal, background.done ? signal.last_k : background.next_k);
+      } else {
+        advance_poisson_sum(background, signal.done ? background.last_k : signal.next_k - 1);
+      }
     }
-    if (limit_parameters.b > 0.0f) {
-      const float lf = log_factorial(n);
-      const double e = (math_log(b) * double(k) - b) - double(lf);
-      background_sum = float(math_exp(e) + double(background_sum));
-    }
+    signal_sum = signal.sum;
+    background_sum = background.sum;
   }
-  return float(double(signal_sum) / double(background_sum) - double(limit_parameters.alpha));
+  const float value =
+      float(double(signal_sum) / double(background_sum) - double(limit_parameters.alpha));
+  remember_sums(s, signal_sum, background_sum);
+  return value;
 }
 
 }  // namespace limit

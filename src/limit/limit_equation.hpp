@@ -21,7 +21,8 @@ extern limit_parameters_record limit_parameters;
 float log_factorial(std::int32_t n);
 
 /// The probability ratio minus alpha at the trial effect `s`, using the
-/// Nm, b and alpha of limit_parameters.
+/// Nm, b and alpha of limit_parameters; bit for bit (reports included) the
+/// term-by-term loop, computing only the terms that can change a sum.
 float limit_equation(float s);
 
 }  // namespace limit

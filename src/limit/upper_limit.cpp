@@ -14,11 +14,11 @@ constexpr char too_many_bisections_message[] = "too many bisections";
 
 }  // namespace
 
-float bisect_root(real_function func, float x1, float x2, float xacc) {
+float bisect_root(real_function func, float x1, float x2, float xacc, pause_function pause) {
   float fmid = func(x2);
   const float f = func(x1);
   if (!(double(f) * double(fmid) < 0.0)) {
-    pause_prompt(not_bracketed_message, std::int32_t(sizeof not_bracketed_message - 1));
+    pause(not_bracketed_message, std::int32_t(sizeof not_bracketed_message - 1));
   }
   float r;
   float dx;
@@ -36,11 +36,16 @@ float bisect_root(real_function func, float x1, float x2, float xacc) {
     if (fmid <= 0.0f) r = xmid;
     if (std::fabs(double(dx)) < double(xacc) || fmid == 0.0f) return r;
   }
-  pause_prompt(too_many_bisections_message, std::int32_t(sizeof too_many_bisections_message - 1));
+  pause(too_many_bisections_message, std::int32_t(sizeof too_many_bisections_message - 1));
   return r;
 }
 
-float upper_limit(std::int32_t Nm, float b, float confidence) {
+float bisect_root(real_function func, float x1, float x2, float xacc) {
+  return bisect_root(func, x1, x2, xacc, pause_prompt);
+}
+
+float search_upper_limit(real_function equation, pause_function pause, std::int32_t Nm, float b,
+                         float confidence) {
   limit_parameters.alpha = float(1.0 - double(confidence));
   // With no event measured the ratio is exp(-s) for every background.
   if (Nm == 0) return float(-math_log(double(limit_parameters.alpha)));
@@ -49,8 +54,12 @@ float upper_limit(std::int32_t Nm, float b, float confidence) {
   float x = float(double(Nm) / double(bracket_factor));
   do {
     x = float(double(x) * double(bracket_factor));
-  } while (limit_equation(x) > 0.0f);
-  return bisect_root(limit_equation, 0.0f, x, root_tolerance);
+  } while (equation(x) > 0.0f);
+  return bisect_root(equation, 0.0f, x, root_tolerance, pause);
+}
+
+float upper_limit(std::int32_t Nm, float b, float confidence) {
+  return search_upper_limit(limit_equation, pause_prompt, Nm, b, confidence);
 }
 
 }  // namespace limit

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <string>
 
 #include "dialogue/run_time_services.hpp"
@@ -76,7 +77,8 @@ TEST(FloatingPointTrap, ArithmeticExceptionsAreReported) {
        math_report("6103", "floating-point error: divide by zero")},
       {"0/0", [] { sink = zero / zero; }, math_report("6101", "floating-point error: invalid")},
       // An overflow just before a math call is the arithmetic's, not the function's.
-      {"overflow then exp", [] { sink = math_exp(1e300 * hundred * hundred * hundred); },
+      {"overflow then exp",
+       [] { sink = math_exp(1e300 * hundred * hundred * hundred * hundred * hundred); },
        math_report("6104", "floating-point error: overflow")},
   };
   for (const auto& c : cases) {
@@ -100,6 +102,24 @@ TEST(FloatingPointTrap, UnderflowAndSubnormalsPassSilently) {
   });
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
+}
+
+// A real integer division fault, also in a build that checks for undefined behaviour.
+__attribute__((no_sanitize("undefined"))) void divide_by_zero() {
+  volatile int divisor = 0;
+  volatile int dividend = 7;
+  volatile int quotient = dividend / divisor;
+  (void)quotient;
+}
+
+TEST(FloatingPointTrap, IntegerDivisionFaultIsLeftToTheDefaultAction) {
+  // Not a floating-point error: no report, the process ends by the signal.
+  const auto result = run_in_child([] {
+    runtime::floating_point_setup();
+    divide_by_zero();
+  });
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.signal_number, SIGFPE);
 }
 
 }  // namespace

@@ -33,14 +33,14 @@ struct pause_reply {
 pause_reply read_reply() {
   pause_reply reply;
   unsigned char chunk[pause_line_capacity];
-  const std::int32_t n = console::read_input_chunk(chunk, pause_line_capacity);
+  const long n = console::read_input_chunk(chunk, sizeof chunk);
   if (n < 2) return reply;
   if (chunk[n - 1] != '\n') {
     long drained = n;
-    std::int32_t more = n;
+    long more = n;
     while (more == pause_line_capacity && chunk[more - 1] != '\n' &&
            drained < overlong_reply_limit) {
-      more = console::read_input_chunk(chunk, pause_line_capacity);
+      more = console::read_input_chunk(chunk, sizeof chunk);
       if (more <= 0) break;
       drained += more;
     }

@@ -95,6 +95,12 @@ child_result run_in_child(const std::function<void()>& body, const std::string& 
     ::dup2(in.read_end, 0);
     ::dup2(out.write_end, 1);
     ::dup2(err.write_end, 2);
+    // Keep only the standard descriptors: a body that reads its input to the
+    // end must not hold the writing end of that input open itself.
+    for (int fd : {in.read_end, in.write_end, out.read_end, out.write_end, err.read_end,
+                   err.write_end}) {
+      if (fd > 2) ::close(fd);
+    }
     body();
     ::_exit(0);
   }

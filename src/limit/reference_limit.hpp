@@ -1,0 +1,19 @@
+// The limit equation and the upper-limit search written out literally, term by
+// term, with no table and no skipped term.  Tests and benchmarks hold the fast
+// path against it; the calculator itself never calls it.
+#pragma once
+
+#include <cstdint>
+
+#include "limit/upper_limit.hpp"
+
+namespace limit {
+
+/// limit_equation computed literally: for every k = 1 ... Nm both log_factorial
+/// calls, both logarithms and both exponentials.
+float limit_equation_reference(float s);
+
+/// upper_limit searched with limit_equation_reference, pausing through `pause`.
+float upper_limit_reference(std::int32_t Nm, float b, float confidence, pause_function pause);
+
+}  // namespace limit
