@@ -71,9 +71,9 @@ std::string run_of(const std::string& head, std::size_t count, char byte,
   return text;
 }
 
-// The work of a request grows with Nm (about a second per ten thousand), so
-// random texts keep every run of letters and digits to three characters:
-// Nm stays below 4096 in any radix and each run ends in moments.
+// The work of a request grows with Nm, so random texts keep every run of
+// letters and digits to three characters: Nm stays below 4096 in any radix,
+// and ninety runs stay quick even under the sanitizers.
 std::string with_short_numbers(const std::string& text) {
   std::string result;
   int run = 0;
