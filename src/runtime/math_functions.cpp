@@ -3,12 +3,15 @@
 // and handed to math_error_hook.
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "dialogue/run_time_services.hpp"
 #include "runtime/floating_point.hpp"
 #include "runtime/math_error.hpp"
 
 namespace {
+
+constexpr double quiet_nan = std::numeric_limits<double>::quiet_NaN();
 
 // Marks the function being evaluated for the duration of one library call.
 class active_function_mark {
@@ -30,7 +33,7 @@ double math_log(double x) {
   if (x == 0.0) {
     runtime::math_error_hook({runtime::math_error_type::sing, "log", x, 0.0, -HUGE_VAL});
   } else if (x < 0.0) {
-    runtime::math_error_hook({runtime::math_error_type::domain, "log", x, 0.0, NAN});
+    runtime::math_error_hook({runtime::math_error_type::domain, "log", x, 0.0, quiet_nan});
   }
   const active_function_mark mark(runtime::math_function_log);
   const runtime::masked_floating_point masked;
@@ -55,7 +58,7 @@ double math_exp(double x) {
 double math_pow(double x, double y) {
   const bool finite_arguments = std::isfinite(x) && std::isfinite(y);
   if (finite_arguments && x < 0.0 && std::trunc(y) != y) {
-    runtime::math_error_hook({runtime::math_error_type::domain, "pow", x, y, NAN});
+    runtime::math_error_hook({runtime::math_error_type::domain, "pow", x, y, quiet_nan});
   } else if (x == 0.0 && y < 0.0) {
     runtime::math_error_hook({runtime::math_error_type::sing, "pow", x, y, HUGE_VAL});
   }

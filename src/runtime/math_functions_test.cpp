@@ -32,7 +32,7 @@ TEST(MathFunctions, ErrorsAreReportedWithTheFunctionName) {
   } cases[] = {
       {"log(0)", [] { sink = math_log(zero); }, math_report("6202", "log: SING error")},
       {"log(-1)", [] { sink = math_log(-1.0); }, math_report("6201", "log: DOMAIN error")},
-      {"log(-inf)", [] { sink = math_log(-INFINITY); }, math_report("6201", "log: DOMAIN error")},
+      {"log(-inf)", [] { sink = math_log(-HUGE_VAL); }, math_report("6201", "log: DOMAIN error")},
       {"exp(710)", [] { sink = math_exp(710.0); }, math_report("6203", "exp: OVERFLOW error")},
       {"pow(-8, 0.5)", [] { sink = math_pow(-8.0, 0.5); }, math_report("6201", "**: DOMAIN error")},
       {"pow(0, -1)", [] { sink = math_pow(zero, -1.0); }, math_report("6202", "**: SING error")},
@@ -108,7 +108,7 @@ TEST(FloatingPointTrap, UnderflowAndSubnormalsPassSilently) {
 __attribute__((no_sanitize("undefined"))) void divide_by_zero() {
   volatile int divisor = 0;
   volatile int dividend = 7;
-  volatile int quotient = dividend / divisor;
+  volatile int quotient = dividend / divisor;  // NOLINT(clang-analyzer-core.DivideZero)
   (void)quotient;
 }
 
