@@ -244,7 +244,7 @@ TEST(FormatFreeReal, SampledPatternsMatchExactExpansion) {
   expect_reference_texts(0, 4099, 121);
 }
 
-// Every one of the 2^32 patterns; takes about half an hour, so it runs only
+// Every one of the 2^32 patterns; takes about an hour of CPU time, so it runs only
 // when EFFECT_LIMIT_EVERY_REAL_PATTERN is set.
 TEST(FormatFreeReal, EveryPatternMatchesExactExpansion) {
   if (std::getenv("EFFECT_LIMIT_EVERY_REAL_PATTERN") == nullptr) {
