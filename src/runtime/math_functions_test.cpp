@@ -108,6 +108,7 @@ TEST(FloatingPointTrap, UnderflowAndSubnormalsPassSilently) {
 __attribute__((no_sanitize("undefined"))) void divide_by_zero() {
   volatile int divisor = 0;
   volatile int dividend = 7;
+  // cppcheck-suppress zerodiv
   volatile int quotient = dividend / divisor;  // NOLINT(clang-analyzer-core.DivideZero)
   (void)quotient;
 }
