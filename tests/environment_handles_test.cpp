@@ -118,11 +118,9 @@ run_result run_with(handle in, handle out, handle err, const std::string& input 
   for (int fd : fds) {
     if (fd >= 0) ::close(fd);
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal_number = WTERMSIG(status);
+  const test_support::exit_outcome outcome = test_support::wait_for_child(pid);
+  result.exit_status = outcome.exit_status;
+  result.signal_number = outcome.signal_number;
   return result;
 }
 

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.hpp"
+
 extern char** environ;
 
 namespace robustness {
@@ -169,11 +171,9 @@ inline stream_result stream_program(const std::vector<std::string>& argv,
   if (in_fd >= 0) ::close(in_fd);
   if (out_fd >= 0) ::close(out_fd);
   if (err_fd >= 0) ::close(err_fd);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal_number = WTERMSIG(status);
+  const test_support::exit_outcome outcome = test_support::wait_for_child(pid);
+  result.exit_status = outcome.exit_status;
+  result.signal_number = outcome.signal_number;
   return result;
 }
 

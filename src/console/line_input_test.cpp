@@ -260,10 +260,7 @@ terminal_result run_at_terminal(const std::function<void()>& body, const std::st
   }
   if (out_fd >= 0 && !output_at_terminal) ::close(out_fd);
   if (err_fd >= 0) ::close(err_fd);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  result.exit_status = test_support::wait_for_child(pid).exit_status;
   test_support::close_test_terminal(terminal);
   return result;
 }

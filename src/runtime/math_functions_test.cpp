@@ -24,12 +24,28 @@ volatile float float_sink;
 volatile double zero = 0.0;
 volatile double hundred = 100.0;
 
+// A computation that ends the process with a MATH report.
+struct reporting_case {
+  const char* what;
+  void (*body)();
+  std::string expected;
+};
+
+// Runs each case with the traps on and checks its report and status.
+template <std::size_t N>
+void expect_reports(const reporting_case (&cases)[N]) {
+  for (const reporting_case& c : cases) {
+    const auto result = run_in_child([&] {
+      runtime::floating_point_setup();
+      c.body();
+    });
+    EXPECT_EQ(result.err, c.expected) << c.what;
+    EXPECT_EQ(result.exit_status, 1) << c.what;
+  }
+}
+
 TEST(MathFunctions, ErrorsAreReportedWithTheFunctionName) {
-  const struct {
-    const char* what;
-    void (*body)();
-    std::string expected;
-  } cases[] = {
+  const reporting_case cases[] = {
       {"log(0)", [] { sink = math_log(zero); }, math_report("6202", "log: SING error")},
       {"log(-1)", [] { sink = math_log(-1.0); }, math_report("6201", "log: DOMAIN error")},
       {"log(-inf)", [] { sink = math_log(-HUGE_VAL); }, math_report("6201", "log: DOMAIN error")},
@@ -39,14 +55,7 @@ TEST(MathFunctions, ErrorsAreReportedWithTheFunctionName) {
       {"pow(10, 400)", [] { sink = math_pow(10.0, 400.0); },
        math_report("6203", "**: OVERFLOW error")},
   };
-  for (const auto& c : cases) {
-    const auto result = run_in_child([&] {
-      runtime::floating_point_setup();
-      c.body();
-    });
-    EXPECT_EQ(result.err, c.expected) << c.what;
-    EXPECT_EQ(result.exit_status, 1) << c.what;
-  }
+  expect_reports(cases);
 }
 
 TEST(MathFunctions, UnderflowAndLargeFiniteResultsAreNotErrors) {
@@ -66,11 +75,7 @@ TEST(MathFunctions, UnderflowAndLargeFiniteResultsAreNotErrors) {
 }
 
 TEST(FloatingPointTrap, ArithmeticExceptionsAreReported) {
-  const struct {
-    const char* what;
-    void (*body)();
-    std::string expected;
-  } cases[] = {
+  const reporting_case cases[] = {
       {"float overflow", [] { float_sink = float(math_exp(hundred)); },
        math_report("6104", "floating-point error: overflow")},
       {"1/0", [] { sink = 1.0 / zero; },
@@ -81,14 +86,7 @@ TEST(FloatingPointTrap, ArithmeticExceptionsAreReported) {
        [] { sink = math_exp(1e300 * hundred * hundred * hundred * hundred * hundred); },
        math_report("6104", "floating-point error: overflow")},
   };
-  for (const auto& c : cases) {
-    const auto result = run_in_child([&] {
-      runtime::floating_point_setup();
-      c.body();
-    });
-    EXPECT_EQ(result.err, c.expected) << c.what;
-    EXPECT_EQ(result.exit_status, 1) << c.what;
-  }
+  expect_reports(cases);
 }
 
 TEST(FloatingPointTrap, UnderflowAndSubnormalsPassSilently) {

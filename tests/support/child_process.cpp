@@ -75,15 +75,23 @@ child_result collect(pid_t pid, pipe_pair in, pipe_pair out, pipe_pair err,
     }
   }
   if (in_fd >= 0) ::close(in_fd);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal_number = WTERMSIG(status);
+  const exit_outcome outcome = wait_for_child(pid);
+  result.exit_status = outcome.exit_status;
+  result.signal_number = outcome.signal_number;
   return result;
 }
 
 }  // namespace
+
+exit_outcome wait_for_child(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  exit_outcome outcome;
+  if (WIFEXITED(status)) outcome.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal_number = WTERMSIG(status);
+  return outcome;
+}
 
 child_result run_in_child(const std::function<void()>& body, const std::string& input) {
   const pipe_pair in = make_pipe(), out = make_pipe(), err = make_pipe();
@@ -97,8 +105,8 @@ child_result run_in_child(const std::function<void()>& body, const std::string& 
     ::dup2(err.write_end, 2);
     // Keep only the standard descriptors: a body that reads its input to the
     // end must not hold the writing end of that input open itself.
-    for (int fd : {in.read_end, in.write_end, out.read_end, out.write_end, err.read_end,
-                   err.write_end}) {
+    for (int fd :
+         {in.read_end, in.write_end, out.read_end, out.write_end, err.read_end, err.write_end}) {
       if (fd > 2) ::close(fd);
     }
     body();

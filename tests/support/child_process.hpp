@@ -17,6 +17,15 @@ struct child_result {
   int signal_number = 0;  ///< the signal that ended it, or 0
 };
 
+/// How a child process ended.
+struct exit_outcome {
+  int exit_status = -1;   ///< exit status, or -1 when ended by a signal
+  int signal_number = 0;  ///< the signal that ended it, or 0
+};
+
+/// Waits for child `pid` to end (retrying interrupted waits).
+exit_outcome wait_for_child(int pid);
+
 /// Runs `body` in a forked child whose standard input is `input` (through a
 /// pipe) and whose standard output and error are pipes.  If `body` returns,
 /// the child exits with status 0.

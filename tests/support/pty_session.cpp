@@ -106,10 +106,11 @@ bool pty_session::pump(int timeout_ms) {
   return alive;
 }
 
-std::string pty_session::read_until(const std::string& suffix, int timeout_ms) {
+// Pumps output while `more` holds or `timeout_ms` passes; hands out what was read.
+std::string pty_session::read_while(const std::function<bool(const std::string&)>& more,
+                                    int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!(pending_.size() >= suffix.size() &&
-           pending_.compare(pending_.size() - suffix.size(), suffix.size(), suffix) == 0)) {
+  while (more(pending_)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !pump(int(left.count()))) break;
@@ -119,16 +120,17 @@ std::string pty_session::read_until(const std::string& suffix, int timeout_ms) {
   return out;
 }
 
+std::string pty_session::read_until(const std::string& suffix, int timeout_ms) {
+  return read_while(
+      [&](const std::string& text) {
+        return !(text.size() >= suffix.size() &&
+                 text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0);
+      },
+      timeout_ms);
+}
+
 std::string pty_session::read_for(int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !pump(int(left.count()))) break;
-  }
-  std::string out;
-  out.swap(pending_);
-  return out;
+  return read_while([](const std::string&) { return true; }, timeout_ms);
 }
 
 std::string pty_session::wait_for_exit(int timeout_ms) {

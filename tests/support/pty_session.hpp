@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ class pty_session {
 
  private:
   bool pump(int timeout_ms);
+  std::string read_while(const std::function<bool(const std::string&)>& more, int timeout_ms);
 
   pid_t pid_ = -1;
   int master_ = -1;
