@@ -51,9 +51,7 @@ run_result run_with(handle in, handle out, handle err, const std::string& input 
       (err.kind == handle::pipe && ::pipe2(err_pipe, O_CLOEXEC) != 0)) {
     throw std::runtime_error("pipe failed");
   }
-  std::vector<char*> envp;
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*> envp = test_support::exec_vector(env);
   ::signal(SIGPIPE, SIG_IGN);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");

@@ -83,6 +83,13 @@ child_result collect(pid_t pid, pipe_pair in, pipe_pair out, pipe_pair err,
 
 }  // namespace
 
+std::vector<char*> exec_vector(const std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 exit_outcome wait_for_child(int pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -117,11 +124,8 @@ child_result run_in_child(const std::function<void()>& body, const std::string& 
 
 child_result run_program(const std::vector<std::string>& argv, const std::string& input,
                          const std::vector<std::string>& env) {
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*> args = exec_vector(argv);
+  std::vector<char*> envp = exec_vector(env);
   return run_in_child(
       [&] {
         ::execve(args[0], args.data(), env.empty() ? environ : envp.data());

@@ -17,6 +17,10 @@ struct child_result {
   int signal_number = 0;  ///< the signal that ended it, or 0
 };
 
+/// The pointer vector execve wants for `strings`, ending in a null pointer;
+/// valid while `strings` lives.
+std::vector<char*> exec_vector(const std::vector<std::string>& strings);
+
 /// How a child process ended.
 struct exit_outcome {
   int exit_status = -1;   ///< exit status, or -1 when ended by a signal

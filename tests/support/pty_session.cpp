@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "support/child_process.hpp"
+
 extern char** environ;
 
 namespace test_support {
@@ -27,11 +29,8 @@ pty_session::pty_session(const std::vector<std::string>& argv,
   int err_pipe[2];
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*> args = exec_vector(argv);
+  std::vector<char*> envp = exec_vector(env);
 
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
