@@ -1,17 +1,65 @@
-// The limit computation of effect-limit as a library (libeffect-limit.a):
-// upper limits on a signal over a known background for counting experiments
-// by the O.Helene procedure, in single precision.
+// effect-limit as a library: Bayesian upper limits on a signal over a known
+// background for counting experiments, by the O.Helene procedure.
 //
-//   float s90 = limit::upper_limit(5, 1.0f, 0.90f);   // 8.275783
+// For Nm measured events over an expected background b, the upper limit s at
+// confidence CL is the root of
+//     Q(Nm + 1, b + s) = (1 - CL) * Q(Nm + 1, b),
+// where Q is the regularised upper incomplete gamma function: the posterior of
+// the signal under a flat prior for s >= 0 (O.Helene, Nucl. Instr. and Meth.
+// 212 (1983) 319).
 //
-// The computation runs in the calculator's run-time: a search that cannot
-// settle pauses with a message on standard output (see effect-limit(1)), and
-// a math-function error (the logarithm of 0, an exponential beyond the double
-// range) is reported on standard error and ends the process with status 1.
-// Other floating-point exceptions (a sum beyond the single range, 0/0) are
-// trapped only where the traps are enabled, as the calculator does at
-// start-up; elsewhere they give infinities or NaNs.  Link with -lm.
+//   double s90 = effect_limit::upper_limit(5, 1.0, 0.90);   // 8.2757...
+//
+// Every function is a pure function of its arguments: it never ends, pauses
+// or writes to the calling process, and it is safe to call from several
+// threads at once.  Invalid arguments throw std::invalid_argument with a
+// message naming the argument.
 #pragma once
 
-#include "limit/limit_equation.hpp"
-#include "limit/upper_limit.hpp"
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace effect_limit {
+
+/// How the limit is computed.
+enum class arithmetic {
+  exact,   ///< double precision, accurate to about 1e-12 (see the manual)
+  legacy,  ///< the calculator's single-precision arithmetic, digit for digit
+};
+
+/// How the search for a limit ended.  Only the legacy arithmetic's
+/// bisection can stop early; its value is then the best it reached.
+enum class search_end {
+  converged,             ///< the tolerance was reached
+  not_bracketed,         ///< "Root must be bracketed for bisection."
+  too_many_bisections,   ///< "too many bisections": 40 halvings ran out
+};
+
+/// A limit with the way its search ended.
+struct limit_result {
+  double limit = 0.0;
+  search_end end = search_end::converged;
+};
+
+/// The largest Nm the legacy arithmetic accepts (it counts in 32 bits).
+inline constexpr std::int64_t legacy_max_Nm = 2147483647;
+
+/// The upper limit on the signal for `Nm` measured events (Nm >= 0) over the
+/// expected background `b` (finite, b >= 0) at `confidence` (0 < confidence
+/// < 1).  In legacy arithmetic Nm must not exceed legacy_max_Nm, and the
+/// value is the calculator's single-precision one, widened to double.
+double upper_limit(std::int64_t Nm, double b, double confidence,
+                   arithmetic how = arithmetic::exact);
+
+/// upper_limit, with the way its search ended.
+limit_result upper_limit_result(std::int64_t Nm, double b, double confidence,
+                                arithmetic how = arithmetic::exact);
+
+/// The limits at each of `confidences`, in order; all arguments are checked
+/// before any limit is computed.
+std::vector<limit_result> upper_limits(std::int64_t Nm, double b,
+                                       std::span<const double> confidences,
+                                       arithmetic how = arithmetic::exact);
+
+}  // namespace effect_limit
