@@ -2,8 +2,9 @@
 // print, for ever.
 #include <cstdint>
 
+#include "console/console_unit.hpp"
 #include "dialogue/run_time_services.hpp"
-#include "limit/upper_limit.hpp"
+#include "library/legacy_answer.hpp"
 
 namespace {
 
@@ -28,14 +29,14 @@ constexpr text_item banner[] = {
 };
 
 struct confidence_level {
-  float confidence;
+  double confidence;
   text_item label;
 };
 
 constexpr confidence_level levels[] = {
-    {0.6827f, item("effect's limit with 68.27% = ")},
-    {0.90f, item("                    90.00% = ")},
-    {0.9545f, item("                    95.45% = ")},
+    {0.6827, item("effect's limit with 68.27% = ")},
+    {0.90, item("                    90.00% = ")},
+    {0.9545, item("                    95.45% = ")},
 };
 
 constexpr char prompt_format[] = "(/,' Nm, b : ',$)";
@@ -66,9 +67,16 @@ void run_dialogue() {
     free_input_real(dialogue.b);
     free_input_end();
 
+    // A count or background below zero has no limit: an input error, like
+    // any other value the statement could not use.  (-0 counts as 0.)
+    if (dialogue.Nm < 0) console::raise_read_error(6505);
+    if (dialogue.b < 0.0f) console::raise_read_error(6506);
+
     // All three limits are computed before anything is printed.
     for (int i = 0; i < 3; ++i) {
-      dialogue.results[i] = limit::upper_limit(dialogue.Nm, dialogue.b, levels[i].confidence);
+      dialogue.results[i] =
+          effect_limit::legacy_answer(dialogue.Nm, dialogue.b, levels[i].confidence, pause_prompt)
+              .value;
     }
     for (int i = 0; i < 3; ++i) {
       output_begin(default_output_unit, nullptr, 0);

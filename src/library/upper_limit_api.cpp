@@ -1,33 +1,79 @@
-// PROVISIONAL: the public entry points, to be replaced by the validated
-// legacy path and the exact solver.
-#include <boost/math/special_functions/gamma.hpp>
-#include <boost/math/tools/roots.hpp>
+// The library's entry points: arguments checked and named in the messages,
+// the caller's floating-point environment kept, no pause and no output.
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "effect-limit/limit.hpp"
-#include "limit/upper_limit.hpp"
+#include "exact/exact_limit.hpp"
+#include "library/floating_point_hold.hpp"
+#include "library/legacy_answer.hpp"
+#include "limit/legacy_math.hpp"
 
 namespace effect_limit {
 
-limit_result upper_limit_result(std::int64_t Nm, double b, double confidence, arithmetic how) {
-  if (Nm < 0) throw std::invalid_argument("Nm must not be negative");
-  if (!(b >= 0.0) || !std::isfinite(b)) throw std::invalid_argument("b must be finite and >= 0");
-  if (!(confidence > 0.0 && confidence < 1.0))
-    throw std::invalid_argument("confidence must lie in (0, 1)");
-  if (how == arithmetic::legacy) {
-    return {double(limit::upper_limit(std::int32_t(Nm), float(b), float(confidence))),
-            search_end::converged};
+namespace {
+
+std::string number_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+void check_arguments(std::int64_t Nm, double b, double confidence, arithmetic how) {
+  if (Nm < 0) {
+    throw std::invalid_argument("effect_limit: Nm must not be negative, got " + std::to_string(Nm));
   }
-  const double n = double(Nm) + 1.0;
-  const double target = (1.0 - confidence) * boost::math::gamma_q(n, b);
-  auto f = [&](double s) { return boost::math::gamma_q(n, b + s) - target; };
-  double hi = 1.0;
-  while (f(hi) > 0.0) hi *= 2.0;
-  boost::uintmax_t iterations = 200;
-  auto r = boost::math::tools::toms748_solve(f, 0.0, hi, boost::math::tools::eps_tolerance<double>(50),
-                                             iterations);
-  return {(r.first + r.second) / 2.0, search_end::converged};
+  if (how == arithmetic::legacy && Nm > legacy_max_Nm) {
+    throw std::invalid_argument(
+        "effect_limit: Nm must not exceed 2147483647 in legacy arithmetic, got " +
+        std::to_string(Nm));
+  }
+  if (!std::isfinite(b) || b < 0.0) {
+    throw std::invalid_argument("effect_limit: b must be finite and not negative, got " +
+                                number_text(b));
+  }
+  if (how == arithmetic::legacy && !(b < limit::single_overflow)) {
+    throw std::invalid_argument(
+        "effect_limit: b must lie in the single-precision range in legacy arithmetic, got " +
+        number_text(b));
+  }
+  if (!(confidence > 0.0 && confidence < 1.0)) {
+    throw std::invalid_argument("effect_limit: confidence must lie strictly between 0 and 1, got " +
+                                number_text(confidence));
+  }
+}
+
+// The search stops nowhere: the library never waits for anyone.
+void no_pause(const char*, std::int32_t) {}
+
+search_end end_of(limit::search_stop stop) {
+  switch (stop) {
+    case limit::search_stop::none:
+      return search_end::converged;
+    case limit::search_stop::not_bracketed:
+      return search_end::not_bracketed;
+    case limit::search_stop::too_many_bisections:
+      return search_end::too_many_bisections;
+  }
+  return search_end::converged;
+}
+
+// Arguments already checked, environment already held.
+limit_result compute(std::int64_t Nm, double b, double confidence, arithmetic how) {
+  if (how == arithmetic::exact)
+    return {exact::exact_upper_limit(Nm, b, confidence), search_end::converged};
+  const limit::search_result r = legacy_answer(std::int32_t(Nm), float(b), confidence, no_pause);
+  return {double(r.value), end_of(r.stop)};
+}
+
+}  // namespace
+
+limit_result upper_limit_result(std::int64_t Nm, double b, double confidence, arithmetic how) {
+  check_arguments(Nm, b, confidence, how);
+  const floating_point_hold hold;
+  return compute(Nm, b, confidence, how);
 }
 
 double upper_limit(std::int64_t Nm, double b, double confidence, arithmetic how) {
@@ -36,8 +82,11 @@ double upper_limit(std::int64_t Nm, double b, double confidence, arithmetic how)
 
 std::vector<limit_result> upper_limits(std::int64_t Nm, double b,
                                        std::span<const double> confidences, arithmetic how) {
+  for (const double confidence : confidences) check_arguments(Nm, b, confidence, how);
   std::vector<limit_result> results;
-  for (double c : confidences) results.push_back(upper_limit_result(Nm, b, c, how));
+  results.reserve(confidences.size());
+  const floating_point_hold hold;
+  for (const double confidence : confidences) results.push_back(compute(Nm, b, confidence, how));
   return results;
 }
 

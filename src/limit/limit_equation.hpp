@@ -2,27 +2,32 @@
 // P(N <= Nm | b + s) / P(N <= Nm | b) - alpha, summed in single precision.
 #pragma once
 
-#include <cstdint>
+#include <cfloat>
+
+#include "limit/legacy_math.hpp"
 
 namespace limit {
 
-/// The one record of the limit computation, written by upper_limit before
-/// each search and read by limit_equation.
-struct limit_parameters_record {
-  std::int32_t Nm = 0;  ///< measured number of events
-  float b = 0.0f;       ///< supposed background
-  float alpha = 0.0f;   ///< 1 - confidence
-};
+/// The smallest signal sum at a root worth comparing: alpha times the
+/// background sum below it is a subnormal with fewer than 14 significant bits.
+inline constexpr double smallest_sound_signal_sum = 0x1p-135;
 
-extern limit_parameters_record limit_parameters;
+/// Throws arithmetic_fault when the two sums cannot be compared soundly: the
+/// background sum has left the normal single-precision range (it has then
+/// lost its leading terms or their digits), or the signal sum it is compared
+/// with at the root, alpha times it, has too few digits left.
+inline void check_sums_comparable(float background_sum, float alpha) {
+  if (!(background_sum >= FLT_MIN) ||
+      double(alpha) * double(background_sum) < smallest_sound_signal_sum) {
+    throw arithmetic_fault{};
+  }
+}
 
-/// ln(n!) by the Stirling series for ln Gamma(n + 1), cut after the z^-7
-/// term; exactly 0 for n of 0 and 1.
-float log_factorial(std::int32_t n);
-
-/// The probability ratio minus alpha at the trial effect `s`, using the
-/// Nm, b and alpha of limit_parameters; bit for bit (reports included) the
+/// The probability ratio minus alpha at the trial effect `s`, using the Nm, b
+/// and alpha of the calling thread's limit_parameters; bit for bit the
 /// term-by-term loop, computing only the terms that can change a sum.
+/// Throws arithmetic_fault where the loop would fail or its sums cannot be
+/// compared soundly.
 float limit_equation(float s);
 
 }  // namespace limit

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dialogue/run_time_services.hpp"
-#include "limit/log_factorial_table.hpp"
+#include "limit/legacy_math.hpp"
+#include "limit/log_factorial.hpp"
 
 namespace limit {
 
@@ -38,24 +38,13 @@ double negligible_exponent(float sum) {
   return double(biased - 152) * ln2 - exp_error_margin;
 }
 
-double log_factorial_error_bound(std::int64_t k) {
-  // See term_exponent_bound.
-  const double t = double(k) + 1.0;
-  return 0x1p-23 * (t * std::log(t) + t) + 1e-6;
-}
-
 double term_exponent_bound(double mu, double log_mu, std::int64_t k) {
-  // The loop computes e = (L * k - mu) - lf with L = math_log(mu) and
+  // The loop computes e = (L * k - mu) - lf with L = ln(mu) and
   // lf = log_factorial(k).  Against the true value k ln(mu) - mu - ln k!:
   //
   // * Poisson part: ln k! > k ln k - k for k >= 1, so
   //   k ln(mu) - mu - ln k! < k ln(mu/k) + k - mu.
-  // * log_factorial(k) falls short of ln k! by at most, with t = k + 1:
-  //   the rounding of the series value to single precision, 2^-24 |v| with
-  //   |v| < t ln t; the single copy z of t from 2^24 on, which moves
-  //   ln(t)(z - 0.5) - z by |z - t| (ln t - 1) <= 2^-24 t ln t; the cut of the
-  //   series (below 1/(1188 t^9) < 1e-7 for t >= 3) and ln C against ln 2pi
-  //   (1.4e-8).  Together below 2^-23 (t ln t + t) + 1e-6.  (lf = 0 = ln 1!.)
+  // * log_factorial(k) lies within log_factorial_error_bound(k) of ln k!.
   // * Rounding in double of the series, of L * k, of the two differences and
   //   the error of L itself: each relative 2^-52 or less of magnitudes below
   //   k |ln mu| + mu + t ln t + t, below 2^-49 of that sum in all; the same
@@ -82,7 +71,7 @@ poisson_sum start_poisson_sum(double mu, float first_term_sum, std::int32_t Nm, 
   p.done = false;
   // The logarithm of a positive mean cannot fail; the loop calls it for
   // every term and always gets this same value.
-  p.log_mu = math_log(mu);
+  p.log_mu = checked_log(mu);
   p.negligible = negligible_exponent(p.sum);
   const double count = double(Nm);
   if (!(mu <= DBL_MAX)) {
@@ -141,10 +130,10 @@ void advance_poisson_sum(poisson_sum& p, std::int64_t through) {
       // The loop's own expressions, in its order; a term whose exponential
       // could not change the sum is not computed.  Such a term is tiny, so no
       // overflow is ever skipped, and an exponential that underflows is
-      // never reported anyway.
+      // harmless.
       const double e = (p.log_mu * double(k) - p.mu) - double(lf[k - block_first]);
       if (e < p.negligible) continue;
-      p.sum = float(math_exp(e) + double(p.sum));
+      p.sum = to_single(checked_exp(e) + double(p.sum));
       p.negligible = negligible_exponent(p.sum);
     }
     p.next_k = k;

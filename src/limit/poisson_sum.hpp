@@ -13,7 +13,7 @@ namespace limit {
 /// change it); `done` once no later term can change it.
 struct poisson_sum {
   double mu = 0.0;           ///< the mean, b + s or b
-  double log_mu = 0.0;       ///< math_log(mu), the one every term uses
+  double log_mu = 0.0;       ///< checked_log(mu), the one every term uses
   float sum = 0.0f;          ///< the running single-precision sum
   double negligible = 0.0;   ///< exponents below this leave `sum` unchanged
   std::int64_t next_k = 1;   ///< the next term to consider
@@ -30,12 +30,9 @@ poisson_sum start_poisson_sum(double mu, float first_term_sum, std::int32_t Nm, 
 /// Adds the terms up to and including `through` (or to the end).
 void advance_poisson_sum(poisson_sum& p, std::int64_t through);
 
-/// How far log_factorial(k) may lie from ln k! (for 1 <= k <= 2^31 - 1).
-double log_factorial_error_bound(std::int64_t k);
-
 /// An upper bound on the exponent (ln(mu) * k - mu) - log_factorial(k) that
 /// the loop computes for 1 <= k <= 2^31 - 1, for a finite mu > 0 whose
-/// math_log is `log_mu`.
+/// logarithm is `log_mu`.
 double term_exponent_bound(double mu, double log_mu, std::int64_t k);
 
 /// An exponent below which exp() of it added to `sum` and stored leaves

@@ -10,64 +10,32 @@
 #include <random>
 #include <vector>
 
-#include "dialogue/run_time_services.hpp"
-#include "limit/limit_equation.hpp"
+#include "limit/legacy_math.hpp"
+#include "limit/log_factorial.hpp"
 
 namespace limit {
 namespace {
 
-// The loop's exponent for term k of the sum with mean mu.
+// The loop's exponent for term k of the sum with mean mu, written with the
+// C library's functions directly.
 double loop_exponent(double mu, std::int64_t k) {
-  return (math_log(mu) * double(k) - mu) - double(log_factorial(std::int32_t(k)));
+  return (std::log(mu) * double(k) - mu) - double(log_factorial(std::int32_t(k)));
 }
 
 // The sum written as the loop writes it.
 float literal_sum(double mu, std::int32_t Nm) {
-  float sum = float(math_exp(-mu));
+  float sum = float(std::exp(-mu));
   for (std::int64_t k = 1; k <= Nm; ++k) {
-    sum = float(math_exp(loop_exponent(mu, k)) + double(sum));
+    sum = float(std::exp(loop_exponent(mu, k)) + double(sum));
   }
   return sum;
 }
 
 float fast_sum(double mu, std::int32_t Nm) {
-  poisson_sum p = start_poisson_sum(mu, float(math_exp(-mu)), Nm, true);
+  poisson_sum p = start_poisson_sum(mu, float(std::exp(-mu)), Nm, true);
   advance_poisson_sum(p, Nm);
   EXPECT_TRUE(p.done);
   return p.sum;
-}
-
-std::vector<std::int64_t> sample_k() {
-  std::vector<std::int64_t> ks;
-  for (std::int64_t k = 2; k <= 20000; ++k) ks.push_back(k);
-  // Around every power of two from 2^14 on: the binades of the series value
-  // and, from 2^24 on, of the single copy z of k + 1.
-  for (int e = 14; e <= 31; ++e) {
-    const std::int64_t p = std::int64_t(1) << e;
-    for (std::int64_t d = -300; d <= 300; ++d) {
-      if (p + d >= 2 && p + d <= INT32_MAX) ks.push_back(p + d);
-    }
-  }
-  std::mt19937_64 random(12345);
-  std::uniform_int_distribution<std::int64_t> any(2, INT32_MAX);
-  for (int i = 0; i < 100000; ++i) ks.push_back(any(random));
-  for (std::int64_t k = INT32_MAX - 2000; k <= INT32_MAX; ++k) ks.push_back(k);
-  return ks;
-}
-
-TEST(LogFactorialErrorBound, CoversTheSeriesOverTheWholeRange) {
-  double worst_ratio = 0.0;
-  for (const std::int64_t k : sample_k()) {
-    const long double exact = std::lgamma((long double)(k) + 1.0L);
-    const double deviation =
-        double(std::fabs((long double)(log_factorial(std::int32_t(k))) - exact));
-    const double bound = log_factorial_error_bound(k);
-    ASSERT_LE(deviation, bound) << "k=" << k;
-    if (deviation / bound > worst_ratio) worst_ratio = deviation / bound;
-  }
-  std::printf("worst deviation / bound: %.3f\n", worst_ratio);
-  // The bound is not wildly loose either: the cut window grows with it.
-  EXPECT_GT(worst_ratio, 0.25);
 }
 
 TEST(TermExponentBound, CoversTheLoopExponent) {
@@ -83,7 +51,7 @@ TEST(TermExponentBound, CoversTheLoopExponent) {
     if (kd > double(INT32_MAX)) kd = double(INT32_MAX);
     const std::int64_t k = std::int64_t(kd);
     const double e = loop_exponent(mu, k);
-    ASSERT_LE(e, term_exponent_bound(mu, math_log(mu), k)) << "mu=" << mu << " k=" << k;
+    ASSERT_LE(e, term_exponent_bound(mu, std::log(mu), k)) << "mu=" << mu << " k=" << k;
   }
 }
 
@@ -96,7 +64,7 @@ TEST(NegligibleExponent, TermsBelowItLeaveTheSumUnchanged) {
   }
   for (const float sum : sums) {
     const double e = negligible_exponent(sum);
-    const double largest_skipped = math_exp(e);
+    const double largest_skipped = std::exp(e);
     ASSERT_EQ(float(largest_skipped + double(sum)), sum) << sum;
     // Not needlessly small: eight times the term moves a normal sum.
     if (sum >= FLT_MIN && sum <= FLT_MAX / 2.0f) {
@@ -138,13 +106,18 @@ TEST(PoissonSum, EqualsTheLiteralSum) {
 TEST(PoissonSum, TermsOutsideTheWindowAreNegligibleAtLargeCounts) {
   const std::int32_t Nm = INT32_MAX;
   for (const double mu : {0.5, 30.0, 1e5, 3e6, 1e8, 1.0e9, 2.0e9}) {
-    poisson_sum p = start_poisson_sum(mu, float(math_exp(-mu)), Nm, true);
+    poisson_sum p = start_poisson_sum(mu, float(std::exp(-mu)), Nm, true);
     const float first_sum = p.sum;
     const std::int64_t first_k = p.next_k;
     for (std::int64_t k = first_k - 1; k >= 1 && k >= first_k - 20000; --k) {
       ASSERT_LT(loop_exponent(mu, k), negligible_exponent(first_sum)) << "mu=" << mu << " k=" << k;
     }
-    if (mu > 1e8) continue;  // the window itself overflows there (see the request tests)
+    if (mu >= 1e8) {
+      // The window itself overflows there (see the request tests): the
+      // term that would leave the single range is refused, not stored.
+      EXPECT_THROW(advance_poisson_sum(p, Nm), arithmetic_fault) << "mu=" << mu;
+      continue;
+    }
     advance_poisson_sum(p, Nm);
     ASSERT_TRUE(p.done);
     ASSERT_LT(p.next_k, std::int64_t(Nm)) << "mu=" << mu;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "dialogue/run_time_services.hpp"
-#include "limit/limit_equation.hpp"
+#include "limit/legacy_math.hpp"
+#include "limit/limit_state.hpp"
 
 namespace limit {
 
@@ -14,11 +14,14 @@ constexpr char too_many_bisections_message[] = "too many bisections";
 
 }  // namespace
 
-float bisect_root(real_function func, float x1, float x2, float xacc, pause_function pause) {
+search_result bisect_root(real_function func, float x1, float x2, float xacc,
+                          pause_function pause) {
+  search_stop stop = search_stop::none;
   float fmid = func(x2);
   const float f = func(x1);
   if (!(double(f) * double(fmid) < 0.0)) {
     pause(not_bracketed_message, std::int32_t(sizeof not_bracketed_message - 1));
+    stop = search_stop::not_bracketed;
   }
   float r;
   float dx;
@@ -34,32 +37,26 @@ float bisect_root(real_function func, float x1, float x2, float xacc, pause_func
     const float xmid = float(double(r) + double(dx));
     fmid = func(xmid);
     if (fmid <= 0.0f) r = xmid;
-    if (std::fabs(double(dx)) < double(xacc) || fmid == 0.0f) return r;
+    if (std::fabs(double(dx)) < double(xacc) || fmid == 0.0f) return {r, stop};
   }
   pause(too_many_bisections_message, std::int32_t(sizeof too_many_bisections_message - 1));
-  return r;
+  if (stop == search_stop::none) stop = search_stop::too_many_bisections;
+  return {r, stop};
 }
 
-float bisect_root(real_function func, float x1, float x2, float xacc) {
-  return bisect_root(func, x1, x2, xacc, pause_prompt);
-}
-
-float search_upper_limit(real_function equation, pause_function pause, std::int32_t Nm, float b,
-                         float confidence) {
-  limit_parameters.alpha = float(1.0 - double(confidence));
+search_result search_upper_limit(real_function equation, pause_function pause, std::int32_t Nm,
+                                 float b, float confidence) {
+  limit_parameters_record& parameters = state.limit_parameters;
+  parameters.alpha = float(1.0 - double(confidence));
   // With no event measured the ratio is exp(-s) for every background.
-  if (Nm == 0) return float(-math_log(double(limit_parameters.alpha)));
-  limit_parameters.Nm = Nm;
-  limit_parameters.b = b;
+  if (Nm == 0) return {to_single(-checked_log(double(parameters.alpha))), search_stop::none};
+  parameters.Nm = Nm;
+  parameters.b = b;
   float x = float(double(Nm) / double(bracket_factor));
   do {
-    x = float(double(x) * double(bracket_factor));
+    x = to_single(double(x) * double(bracket_factor));
   } while (equation(x) > 0.0f);
   return bisect_root(equation, 0.0f, x, root_tolerance, pause);
-}
-
-float upper_limit(std::int32_t Nm, float b, float confidence) {
-  return search_upper_limit(limit_equation, pause_prompt, Nm, b, confidence);
 }
 
 }  // namespace limit

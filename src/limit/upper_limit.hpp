@@ -1,5 +1,6 @@
-// The upper limit on the effect: the root of limit_equation, bracketed by
-// geometric expansion from Nm and refined by bisection.
+// The upper limit on the effect in single precision: the root of
+// limit_equation, bracketed by geometric expansion from Nm and refined by
+// bisection.
 #pragma once
 
 #include <cstdint>
@@ -13,23 +14,32 @@ inline constexpr int max_halvings = 40;
 /// A function of one single-precision value, as bisect_root searches it.
 using real_function = float (*)(float);
 
-/// What the search calls when it stops for the user: pause_prompt's shape.
+/// What the search calls when it stops for the user, with the message.
 using pause_function = void (*)(const char* text, std::int32_t length);
 
+/// How a search stopped short of its tolerance, if it did.
+enum class search_stop {
+  none,                 ///< the tolerance was reached
+  not_bracketed,        ///< the ends had no sign change (the search went on)
+  too_many_bisections,  ///< the halvings ran out
+};
+
+/// A root with the way its search ended.
+struct search_result {
+  float value = 0.0f;
+  search_stop stop = search_stop::none;  ///< not_bracketed wins when both occur
+};
+
 /// Bisects `func` between x1 and x2 down to a step below `xacc`, at most
-/// max_halvings times.  Pauses (and then goes on) when the ends have no
-/// strict sign change or when the halvings run out.
-float bisect_root(real_function func, float x1, float x2, float xacc);
+/// max_halvings times.  Calls `pause` (and then goes on) when the ends have
+/// no strict sign change or when the halvings run out.
+search_result bisect_root(real_function func, float x1, float x2, float xacc, pause_function pause);
 
-/// bisect_root stopping through `pause` instead of pause_prompt.
-float bisect_root(real_function func, float x1, float x2, float xacc, pause_function pause);
-
-/// The upper limit on the effect for `Nm` measured events over background
-/// `b` at `confidence`; writes limit_parameters.
-float upper_limit(std::int32_t Nm, float b, float confidence);
-
-/// upper_limit's search solving `equation` and stopping through `pause`.
-float search_upper_limit(real_function equation, pause_function pause, std::int32_t Nm, float b,
-                         float confidence);
+/// The search for the upper limit on the effect for `Nm` measured events
+/// over background `b` at `confidence`, solving `equation` (limit_equation
+/// or its literal form); writes the calling thread's limit_parameters.
+/// Throws arithmetic_fault where the computation cannot give a sound result.
+search_result search_upper_limit(real_function equation, pause_function pause, std::int32_t Nm,
+                                 float b, float confidence);
 
 }  // namespace limit

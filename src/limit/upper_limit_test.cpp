@@ -2,44 +2,90 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "limit/limit_equation.hpp"
-#include "runtime/floating_point.hpp"
-#include "support/child_process.hpp"
+#include "limit/limit_state.hpp"
 
 namespace limit {
 namespace {
 
-struct reference_case {
-  std::int32_t Nm;
-  float b;
-  double expected[3];  // the published limits, to the digits given
-  double tolerance;
-};
+std::string paused;
 
-constexpr float confidences[3] = {0.6827f, 0.90f, 0.9545f};
+void record_pause(const char* text, std::int32_t length) {
+  paused.append(text, std::size_t(length)).append("|");
+}
 
-TEST(UpperLimit, ReferenceCases) {
-  const reference_case cases[] = {
-      {0, 0.0f, {1.147907, 2.302585, 3.090043}, 1e-6},
-      {0, -1000.0f, {1.147907, 2.302585, 3.090043}, 1e-6},
-      {0, 1e30f, {1.147907, 2.302585, 3.090043}, 1e-6},
-      {1, 0.0f, {2.35978, 3.88972, 4.85782}, 1e-5},
-      {5, 1.0f, {5.87383, 8.27578, 9.67542}, 1e-5},
-      {10, 3.0f, {9.29372, 12.4073, 14.1636}, 1e-4},
-      {3, 10.0f, {1.53336, 3.02033, 4.01045}, 1e-5},
-  };
-  for (const reference_case& c : cases) {
-    for (int i = 0; i < 3; ++i) {
-      const float value = upper_limit(c.Nm, c.b, confidences[i]);
-      std::printf("Nm=%d b=%g cl=%g -> %.9g\n", c.Nm, double(c.b), double(confidences[i]),
-                  double(value));
-      EXPECT_NEAR(double(value), c.expected[i], c.tolerance) << "Nm=" << c.Nm << " b=" << c.b;
-    }
+float rising(float x) {
+  return float(double(x) - 2.0);
+}
+float always_positive(float x) {
+  return float(double(x) + 1.0);
+}
+float far_root(float x) {
+  return float(3141592.7 - double(x));
+}
+
+TEST(BisectRoot, WalksUpwardWhenTheLowerEndIsNegative) {
+  paused.clear();
+  const search_result r = bisect_root(rising, 0.0f, 5.0f, root_tolerance, record_pause);
+  // r only ever moves to points where the function is <= 0.
+  EXPECT_LE(r.value, 2.0f);
+  EXPECT_LT(2.0 - double(r.value), 1e-6);
+  EXPECT_EQ(r.stop, search_stop::none);
+  EXPECT_EQ(paused, "");
+}
+
+TEST(BisectRoot, PausesWhenTheEndsHaveNoSignChangeAndThenGoesOn) {
+  paused.clear();
+  const search_result r = bisect_root(always_positive, 0.0f, 5.0f, root_tolerance, record_pause);
+  // f(x1) >= 0: the search starts from x2 and never finds a point <= 0.
+  EXPECT_EQ(r.value, 5.0f);
+  EXPECT_EQ(r.stop, search_stop::not_bracketed);
+  EXPECT_EQ(paused, "Root must be bracketed for bisection.|");
+}
+
+TEST(BisectRoot, PausesAfterFortyHalvingsWithoutReachingTheTolerance) {
+  paused.clear();
+  const search_result r = bisect_root(far_root, 0.0f, 1.0e7f, root_tolerance, record_pause);
+  EXPECT_LE(std::fabs(double(r.value) - 3141592.7), 1.0);
+  EXPECT_EQ(r.stop, search_stop::too_many_bisections);
+  EXPECT_EQ(paused, "too many bisections|");
+}
+
+std::vector<float> trials;
+
+float logged_equation(float s) {
+  trials.push_back(s);
+  return limit_equation(s);
+}
+
+TEST(SearchUpperLimit, BracketGrowsByOneAndAHalfThenBisectsFromZero) {
+  // Nm = 1, b = 0 at 0.90: trials 1, 1.5, 2.25, 3.375 are still positive,
+  // 5.0625 is the first that is not; the bisection evaluates its ends, x2
+  // first, then halves from 5.0625 downward.
+  state = {};
+  trials.clear();
+  paused.clear();
+  const search_result r = search_upper_limit(logged_equation, record_pause, 1, 0.0f, 0.90f);
+  const std::vector<float> first = {1.0f,    1.5f, 2.25f,    3.375f,   5.0625f,
+                                    5.0625f, 0.0f, 2.53125f, 3.796875f};
+  ASSERT_GE(trials.size(), first.size());
+  EXPECT_EQ(std::vector<float>(trials.begin(), trials.begin() + std::ptrdiff_t(first.size())),
+            first);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(r.value), 0x4078f12cu);  // 3.889720
+  EXPECT_EQ(r.stop, search_stop::none);
+  EXPECT_EQ(paused, "");
+}
+
+TEST(SearchUpperLimit, NoEventGivesMinusTheLogOfAlphaForAnyBackground) {
+  for (const float b : {0.0f, 3.0f, 1e30f}) {
+    const search_result r = search_upper_limit(limit_equation, record_pause, 0, b, 0.6827f);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(r.value), 0x3f92eea2u) << b;  // 1.147907
   }
 }
 

@@ -25,6 +25,8 @@ constexpr numbered_message run_time_message_table[] = {
     {6502, "repeat count of zero"},
     {6503, "more than one repeat count in a value"},
     {6504, "a parenthesised or quoted value cannot be read as a number"},
+    {6505, "measured number of events must not be negative"},
+    {6506, "background must not be negative"},
     {6602, "numeric field wider than the output line"},
     {6700, "not enough memory for the console unit"},
 };

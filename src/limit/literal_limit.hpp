@@ -11,9 +11,9 @@ namespace limit {
 
 /// limit_equation computed literally: for every k = 1 ... Nm both log_factorial
 /// calls, both logarithms and both exponentials.
-float limit_equation_reference(float s);
+float limit_equation_literal(float s);
 
-/// upper_limit searched with limit_equation_reference, pausing through `pause`.
-float upper_limit_reference(std::int32_t Nm, float b, float confidence, pause_function pause);
+/// The upper-limit search solving limit_equation_literal, pausing through `pause`.
+search_result upper_limit_literal(std::int32_t Nm, float b, float confidence, pause_function pause);
 
 }  // namespace limit

@@ -1,0 +1,7 @@
+#include "limit/limit_state.hpp"
+
+namespace limit {
+
+thread_local limit_state state;
+
+}  // namespace limit
