@@ -1,6 +1,7 @@
 // One request (the three confidence levels) by the literal limit path and by
-// the calculator's, in the same run, with the ratio of their times; and the
-// largest counts by the calculator's path alone.
+// the calculator's, in the same run, with the ratio of their times; the
+// largest counts by the calculator's path alone; and whole runs of the
+// calculator on a file of requests.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,12 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "library/legacy_answer.hpp"
 #include "limit/limit_equation.hpp"
-#include "limit/log_factorial_table.hpp"
-#include "limit/reference_limit.hpp"
-#include "limit/sum_memo.hpp"
+#include "limit/limit_state.hpp"
+#include "limit/literal_limit.hpp"
 #include "limit/upper_limit.hpp"
-#include "runtime/floating_point.hpp"
 
 namespace {
 
@@ -29,15 +29,15 @@ constexpr float confidences[3] = {0.6827f, 0.90f, 0.9545f};
 void no_pause(const char*, std::int32_t) {}
 
 void reference_request(std::int32_t Nm, float b) {
+  limit::state = {};
   for (const float confidence : confidences) {
-    benchmark::DoNotOptimize(limit::upper_limit_reference(Nm, b, confidence, no_pause));
+    benchmark::DoNotOptimize(limit::upper_limit_literal(Nm, b, confidence, no_pause));
   }
 }
 
 // Every request starts cold: no kept sum, no log-factorial value.
 void production_request(std::int32_t Nm, float b) {
-  limit::forget_sum_memo();
-  limit::clear_log_factorial_table();
+  limit::state = {};
   for (const float confidence : confidences) {
     benchmark::DoNotOptimize(
         limit::search_upper_limit(limit::limit_equation, no_pause, Nm, b, confidence));
@@ -55,46 +55,59 @@ std::string request_name(const request& r) {
   return name;
 }
 
-// A request that may end in a report runs in a child with the traps of a
-// real run; the child's output, status, time and peak memory are kept.
+// A whole run of the calculator on `input`, as a user would time it: the
+// process's real time and peak memory.
 struct child_run {
-  std::string output;
   int status = -1;
   double seconds = 0.0;
   long peak_kib = 0;
+  std::size_t output_bytes = 0;
 };
 std::map<std::string, child_run> child_runs;
 
-child_run run_in_trapping_child(const request& r) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
+child_run run_calculator(const std::string& input) {
+  int to_child[2];
+  int from_child[2];
+  if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) return {};
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::dup2(fds[1], 1);
-    ::dup2(fds[1], 2);
-    ::close(fds[0]);
-    runtime::floating_point_setup();
-    for (const float confidence : confidences) {
-      const float limit = limit::upper_limit(r.Nm, r.b, confidence);
-      std::printf("limit %.9g\n", double(limit));
-      std::fflush(stdout);
-    }
-    ::_exit(0);
+    ::dup2(to_child[0], 0);
+    ::dup2(from_child[1], 1);
+    ::dup2(from_child[1], 2);
+    ::close(to_child[1]);
+    ::close(from_child[0]);
+    ::execl(EFFECT_LIMIT_BINARY, EFFECT_LIMIT_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
   }
-  ::close(fds[1]);
+  ::close(to_child[0]);
+  ::close(from_child[1]);
+  // The whole input fits the pipe: a few kilobytes.
+  const ssize_t written = ::write(to_child[1], input.data(), input.size());
+  ::close(to_child[1]);
   child_run run;
   char buffer[4096];
   ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, size_t(n));
-  ::close(fds[0]);
+  while ((n = ::read(from_child[0], buffer, sizeof buffer)) > 0) run.output_bytes += std::size_t(n);
+  ::close(from_child[0]);
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  run.status = written == ssize_t(input.size()) && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.peak_kib = usage.ru_maxrss;
   return run;
+}
+
+// 50 requests at Nm = 10^5, b from 50,000 up in steps of 37.5.
+std::string fifty_large_requests() {
+  std::string text;
+  for (int i = 0; i < 50; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "100000 %.1f\n", 50000.0 + 37.5 * i);
+    text += line;
+  }
+  return text;
 }
 
 // Keeps every run's real and CPU time per iteration, by registered name.
@@ -125,7 +138,8 @@ int main(int argc, char** argv) {
       {100000, 0.0f}, {100000, 50000.0f}, {1000000, 0.0f}, {1000000, 500000.0f},
   };
   const std::vector<request> production_only = {{10000000, 0.0f}, {10000000, 5000000.0f}};
-  const std::vector<request> trapping = {{2147483647, 0.0f}};
+  // Where single precision overflows, the exact answer is given instead.
+  const std::vector<request> answered_exactly = {{2147483647, 0.0f}, {100000000, 0.0f}};
 
   for (const request& r : compared) {
     auto* reference = benchmark::RegisterBenchmark(("reference/" + request_name(r)).c_str(),
@@ -151,19 +165,34 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
   }
-  for (const request& r : trapping) {
-    const std::string name = "production_child/" + request_name(r);
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [r, name](benchmark::State& state) {
+  for (const request& r : answered_exactly) {
+    benchmark::RegisterBenchmark(("legacy_answer/" + request_name(r)).c_str(),
+                                 [r](benchmark::State& state) {
                                    for (auto _ : state) {
-                                     const child_run run = run_in_trapping_child(r);
+                                     limit::state = {};
+                                     for (const float confidence : confidences) {
+                                       benchmark::DoNotOptimize(effect_limit::legacy_answer(
+                                           r.Nm, r.b, double(confidence), no_pause));
+                                     }
+                                   }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+  }
+  {
+    const std::string name = "calculator_process/50 requests Nm=1e5";
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [name](benchmark::State& state) {
+                                   const std::string input = fifty_large_requests();
+                                   for (auto _ : state) {
+                                     const child_run run = run_calculator(input);
                                      state.SetIterationTime(run.seconds);
                                      child_runs[name] = run;
                                    }
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
-        ->Iterations(1);
+        ->Iterations(5);
   }
 
   benchmark::Initialize(&argc, argv);
@@ -192,8 +221,8 @@ int main(int argc, char** argv) {
                 prod->second.real_seconds, prod->second.cpu_seconds);
   }
   for (const auto& [name, run] : child_runs) {
-    std::printf("%s: %.3f s, exit status %d, peak resident %ld KiB, output:\n%s\n", name.c_str(),
-                run.seconds, run.status, run.peak_kib, run.output.c_str());
+    std::printf("%s: last run %.3f s, exit status %d, peak resident %ld KiB, %zu bytes out\n",
+                name.c_str(), run.seconds, run.status, run.peak_kib, run.output_bytes);
   }
   return 0;
 }
