@@ -1,7 +1,7 @@
 // The library's entry points: arguments checked and named in the messages,
 // the caller's floating-point environment kept, no pause and no output.
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <stdexcept>
 #include <string>
 
@@ -15,10 +15,11 @@ namespace effect_limit {
 
 namespace {
 
+// The shortest text that reads back to `value`.
 std::string number_text(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end.ptr);
 }
 
 void check_arguments(std::int64_t Nm, double b, double confidence, arithmetic how) {

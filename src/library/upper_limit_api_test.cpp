@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "effect-limit/limit.hpp"
+
+namespace effect_limit {
+namespace {
+
+constexpr double levels[3] = {0.6827, 0.90, 0.9545};
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+std::string message_of(std::int64_t Nm, double b, double confidence, arithmetic how) {
+  try {
+    upper_limit(Nm, b, confidence, how);
+  } catch (const std::invalid_argument& e) {
+    return e.what();
+  }
+  return "(no exception)";
+}
+
+TEST(UpperLimitApi, InvalidArgumentsThrowNamingTheArgument) {
+  const struct {
+    std::int64_t Nm;
+    double b;
+    double confidence;
+    arithmetic how;
+    const char* message;
+  } cases[] = {
+      {-1, 0.0, 0.9, arithmetic::exact, "effect_limit: Nm must not be negative, got -1"},
+      {2147483648, 0.0, 0.9, arithmetic::legacy,
+       "effect_limit: Nm must not exceed 2147483647 in legacy arithmetic, got 2147483648"},
+      {3, -0.5, 0.9, arithmetic::exact,
+       "effect_limit: b must be finite and not negative, got -0.5"},
+      {3, nan, 0.9, arithmetic::legacy, "effect_limit: b must be finite and not negative, got nan"},
+      {3, infinity, 0.9, arithmetic::exact,
+       "effect_limit: b must be finite and not negative, got inf"},
+      {3, 1e39, 0.9, arithmetic::legacy,
+       "effect_limit: b must lie in the single-precision range in legacy arithmetic, got 1e+39"},
+      {3, 1.0, 0.0, arithmetic::exact,
+       "effect_limit: confidence must lie strictly between 0 and 1, got 0"},
+      {3, 1.0, 1.0, arithmetic::legacy,
+       "effect_limit: confidence must lie strictly between 0 and 1, got 1"},
+      {3, 1.0, nan, arithmetic::exact,
+       "effect_limit: confidence must lie strictly between 0 and 1, got nan"},
+      {3, 1.0, 95.0, arithmetic::exact,
+       "effect_limit: confidence must lie strictly between 0 and 1, got 95"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(message_of(c.Nm, c.b, c.confidence, c.how), c.message);
+  }
+  // A list is checked whole before anything is computed.
+  const double mixed[] = {0.9, 1.5};
+  EXPECT_THROW(upper_limits(3, 1.0, mixed), std::invalid_argument);
+  // -0 is a background of 0.
+  EXPECT_EQ(upper_limit(3, -0.0, 0.9, arithmetic::legacy),
+            upper_limit(3, 0.0, 0.9, arithmetic::legacy));
+}
+
+// The calculator's own values, widened: 5.873833 / 8.275783 / 9.675424.
+TEST(UpperLimitApi, LegacyGivesTheCalculatorsValues) {
+  const std::uint32_t bits[3] = {0x40bbf670, 0x4104699b, 0x411ace89};
+  const std::vector<limit_result> results = upper_limits(5, 1.0, levels, arithmetic::legacy);
+  ASSERT_EQ(results.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(results[std::size_t(i)].limit, double(std::bit_cast<float>(bits[i])));
+    EXPECT_EQ(results[std::size_t(i)].end, search_end::converged);
+  }
+}
+
+// Where single precision cannot be sound, legacy arithmetic gives the exact
+// limit rounded to single precision.
+TEST(UpperLimitApi, LegacyIsTheRoundedExactLimitWhereSinglePrecisionFails) {
+  const struct {
+    std::int64_t Nm;
+    double b;
+  } requests[] = {{10, 200.0}, {3, 116.0}, {3, 1e38}, {100000000, 0.0}, {10, 120.5}};
+  for (const auto& r : requests) {
+    for (const double level : levels) {
+      const double exact = upper_limit(r.Nm, r.b, level);
+      EXPECT_EQ(upper_limit(r.Nm, r.b, level, arithmetic::legacy), double(float(exact)))
+          << "Nm=" << r.Nm << " b=" << r.b << " level " << level;
+    }
+  }
+}
+
+TEST(UpperLimitApi, ALegacySearchThatRunsOutOfHalvingsSaysSo) {
+  const limit_result legacy = upper_limit_result(800000, 0.0, 0.9, arithmetic::legacy);
+  EXPECT_EQ(legacy.end, search_end::too_many_bisections);
+  const limit_result exact = upper_limit_result(800000, 0.0, 0.9);
+  EXPECT_EQ(exact.end, search_end::converged);
+  // Sound to about 1e-4 all the same.
+  EXPECT_NEAR(legacy.limit / exact.limit, 1.0, 1e-4);
+}
+
+// The caller's traps stay armed and its flags untouched, and no trap fires
+// inside the call, whatever the computation raises on the way.
+TEST(UpperLimitApi, TheCallersFloatingPointEnvironmentIsKept) {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::feraiseexcept(FE_INEXACT);
+  ::feenableexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
+  const double a = upper_limit(10, 200.0, 0.9, arithmetic::legacy);
+  const double b = upper_limit(100000000, 0.0, 0.9, arithmetic::legacy);
+  const double c = upper_limit(3, 1e12, 1e-6);
+  const int traps = ::fegetexcept();
+  const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+  ::fedisableexcept(FE_ALL_EXCEPT);
+  EXPECT_EQ(traps, FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
+  EXPECT_EQ(flags, FE_INEXACT);
+  EXPECT_TRUE(std::isfinite(a) && std::isfinite(b) && std::isfinite(c));
+}
+
+// Several threads at once, on the same and on different requests, in both
+// arithmetics, get what one thread alone gets.
+TEST(UpperLimitApi, ThreadsGetTheSameResultsAsOneThread) {
+  struct request {
+    std::int64_t Nm;
+    double b;
+    double confidence;
+    arithmetic how;
+  };
+  const std::vector<request> requests = {
+      {5, 1.0, 0.9, arithmetic::legacy},       {5, 1.0, 0.9, arithmetic::exact},
+      {1000, 500.0, 0.95, arithmetic::legacy}, {20000, 19000.0, 0.6827, arithmetic::legacy},
+      {10, 200.0, 0.9545, arithmetic::legacy}, {3, 10.0, 0.99, arithmetic::exact},
+      {100000, 5e4, 0.9, arithmetic::exact},   {7, 0.0, 0.9, arithmetic::legacy},
+  };
+  std::vector<double> alone;
+  for (const request& r : requests) alone.push_back(upper_limit(r.Nm, r.b, r.confidence, r.how));
+  constexpr int thread_count = 4;
+  std::vector<std::vector<double>> seen(thread_count);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < thread_count; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+          // Each thread walks the list from another place.
+          const request& r = requests[(i + std::size_t(t) * 3) % requests.size()];
+          seen[std::size_t(t)].push_back(upper_limit(r.Nm, r.b, r.confidence, r.how));
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < thread_count; ++t) {
+    for (std::size_t j = 0; j < seen[std::size_t(t)].size(); ++j) {
+      const std::size_t i = (j % requests.size() + std::size_t(t) * 3) % requests.size();
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(seen[std::size_t(t)][j]),
+                std::bit_cast<std::uint64_t>(alone[i]))
+          << "thread " << t << " request " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace effect_limit
