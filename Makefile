@@ -1,16 +1,26 @@
 # Two commands do everything: `make run` builds and starts the calculator,
 # `make test` builds and runs every test.  Missing tools are installed first.
-# Also: `make sanitize` (every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer), `make lint` (clang-tidy and cppcheck),
-# `make fuzz` (a short fuzzing campaign; scripts/fuzz-campaign runs longer ones).
+# Also: `make install PREFIX=...` (default /usr/local), `make sanitize` (every
+# test with AddressSanitizer and UndefinedBehaviorSanitizer), `make lint`
+# (clang-format, clang-tidy and cppcheck), `make fuzz` (a short fuzzing
+# campaign; scripts/fuzz-campaign runs longer ones).
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
 SANITIZE_BUILD_DIR ?= build-sanitize
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure build run test bench sanitize lint fuzz clean
+.PHONY: all deps configure build run install test bench sanitize lint fuzz clean
+
+# In continuous integration (CI=true, as .ci/run sets it) a compiler warning
+# fails the build.  The build directories are then configured on every run,
+# so that one made before without the option gets it too.
+ifeq ($(CI),true)
+WERROR_FLAGS := -DEFFECT_LIMIT_WERROR=ON
+.PHONY: $(BUILD_DIR)/build.ninja
+endif
 
 all: build
 
@@ -18,17 +28,22 @@ deps:
 	@scripts/ensure-deps man
 
 $(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAGS) $(CMAKE_FLAGS)
 
 configure: $(BUILD_DIR)/build.ninja
 
 build: deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The calculator always ends with a status other than 0 (the end of its input
-# is reported as error 6501); that is no failure of `make run`.
-run: build
+# Only the calculator is built, no test or benchmark.  It always ends with a
+# status other than 0 (the end of its input is reported as error 6501); that
+# is no failure of `make run`.
+run: deps configure
+	cmake --build $(BUILD_DIR) --target effect-limit -j $(JOBS)
 	@$(BUILD_DIR)/effect-limit || true
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -40,7 +55,7 @@ bench: build
 # handler, so the sanitizers are told to leave that signal alone.
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DEFFECT_LIMIT_SANITIZE=ON -DEFFECT_LIMIT_BENCH=OFF $(CMAKE_FLAGS)
+	  -DEFFECT_LIMIT_SANITIZE=ON -DEFFECT_LIMIT_BENCH=OFF $(WERROR_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
 	ASAN_OPTIONS=handle_sigfpe=0:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:handle_sigfpe=0 \

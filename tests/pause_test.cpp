@@ -52,6 +52,10 @@ class recording_interpreter {
   std::vector<std::string> environment() const {
     return {"COMSPEC=" + script_, "PATH=/usr/bin:/bin"};
   }
+  /// COMSPEC names the interpreter without a directory; PATH finds it last.
+  std::vector<std::string> environment_through_path() const {
+    return {"COMSPEC=interpreter", "PATH=/nonexistent:/usr/bin:/bin:" + dir_};
+  }
 
  private:
   std::string dir_, script_, record_;
@@ -113,6 +117,45 @@ TEST(PauseAtATerminal, OverlongReplyRunsNothingAndLeavesNothingForTheDialogue) {
   session.type("0 0\n");
   EXPECT_EQ(session.read_until("Nm, b : "),
             expected::results("", "1.147907", "2.302585", "3.090043") + expected::prompt);
+}
+
+TEST(PauseAtATerminal, ReplyOf126CharactersRunsAndOneOf127RunsNothing) {
+  recording_interpreter interpreter;
+  pty_session session({EFFECT_LIMIT_BINARY}, interpreter.environment());
+  session.read_until("Nm, b : ");
+  session.type(pausing_request);
+  session.read_until(pause_message);
+  const std::string longest = std::string(125, 'r') + "s";
+  ASSERT_EQ(longest.size(), 126u);
+  session.type(longest + "\n");
+  session.read_until(pause_message);
+  // One character more, and it would be a request of its own if it leaked.
+  const std::string too_long = "5 1" + std::string(123, ' ') + "9";
+  ASSERT_EQ(too_long.size(), 127u);
+  session.type(too_long + "\n");
+  session.read_until(pause_message);
+  session.type("\n");
+  session.read_until("Nm, b : ");
+  EXPECT_EQ(interpreter.record(), "[" + interpreter.script() + "][-c][" + longest + "]\n");
+  session.type("0 0\n");
+  EXPECT_EQ(session.read_until("Nm, b : "),
+            expected::results("", "1.147907", "2.302585", "3.090043") + expected::prompt);
+}
+
+TEST(PauseAtATerminal, ComspecWithoutASlashIsFoundThroughPath) {
+  recording_interpreter interpreter;
+  pty_session session({EFFECT_LIMIT_BINARY}, interpreter.environment_through_path());
+  session.read_until("Nm, b : ");
+  session.type(pausing_request);
+  session.read_until(pause_message);
+  session.type("echo found\n");
+  session.read_until(pause_message);
+  session.type("\n");
+  session.read_until(pause_message);
+  session.type("\n");
+  EXPECT_EQ(session.read_until("Nm, b : ").substr(0, expected::label68.size()), expected::label68);
+  // The script runs from where PATH found it.
+  EXPECT_EQ(interpreter.record(), "[" + interpreter.script() + "][-c][echo found]\n");
 }
 
 TEST(ConsoleInterrupt, CtrlCAtThePromptEndsTheProcessWithoutAnotherByte) {

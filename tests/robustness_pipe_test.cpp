@@ -1,74 +1,30 @@
 // The whole calculator fed random and hostile byte streams through pipes:
 // whatever arrives, a run ends with status 1 and exactly one well-formed
-// report, reads every request it can, and keeps its memory flat however long
-// the stream.
+// report and reads every request it can.  The streams that run for seconds
+// are in robustness_stream_slow_test.cpp.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "robustness_checks.hpp"
 #include "robustness_report.hpp"
 #include "robustness_stream.hpp"
 #include "support/child_process.hpp"
 
 namespace {
 
-using robustness::is_one_report;
+using robustness::expect_one_report_and_status_1;
+using robustness::run_of;
 
 constexpr int run_time_limit_ms = 60000;
 
 robustness::stream_result run_bytes(const std::string& input,
                                     int time_limit_ms = run_time_limit_ms) {
-  bool given = false;
-  return robustness::stream_program(
-      {EFFECT_LIMIT_BINARY},
-      [&](std::string& piece) {
-        if (given || input.empty()) return false;
-        piece = input;
-        given = true;
-        return true;
-      },
-      time_limit_ms, 100, robustness::environment_without_commands());
-}
-
-// Checks the common end of every finite run.
-void expect_one_report_and_status_1(const robustness::stream_result& result,
-                                    const std::string& what) {
-  EXPECT_FALSE(result.timed_out) << what;
-  EXPECT_EQ(result.signal_number, 0) << what;
-  EXPECT_EQ(result.exit_status, 1) << what;
-  EXPECT_TRUE(is_one_report(result.err)) << what;
-  // The process end closes the output line it left open.
-  EXPECT_EQ(result.out_tail.substr(result.out_tail.size() -
-                                   std::min<std::size_t>(2, result.out_tail.size())),
-            "\r\n")
-      << what;
-}
-
-// Growth of resident memory allowed over a long stream.  AddressSanitizer
-// keeps freed blocks in a quarantine of up to 256 MB, so under it only a
-// runaway is caught; the plain build holds the program to one megabyte.
-constexpr long memory_slack_kb = EFFECT_LIMIT_SANITIZED ? 320 * 1024 : 1024;
-
-// Memory after the first samples may not grow by more than `slack_kb`.
-void expect_flat_memory(const std::vector<long>& samples, long slack_kb, const std::string& what) {
-  ASSERT_GE(samples.size(), 4u) << what;
-  const long settled = samples[samples.size() / 4];
-  const long highest = *std::max_element(samples.begin() + long(samples.size() / 4), samples.end());
-  EXPECT_LE(highest - settled, slack_kb)
-      << what << ": resident memory rose from " << settled << " kB to " << highest << " kB";
-}
-
-// `head`, then `count` copies of `byte`, then `tail`.
-std::string run_of(const std::string& head, std::size_t count, char byte,
-                   const std::string& tail = "") {
-  std::string text = head;
-  text.append(count, byte);
-  text.append(tail);
-  return text;
+  return robustness::stream_program({EFFECT_LIMIT_BINARY}, test_support::text_input(input),
+                                    time_limit_ms, 100, robustness::environment_without_commands());
 }
 
 // The work of a request grows with Nm, so random texts keep every run of
@@ -217,61 +173,6 @@ TEST(RobustnessThroughPipes, HostileStreamsEndWithOneReport) {
   };
   for (const auto& c : cases) {
     expect_one_report_and_status_1(run_bytes(c.input), c.name);
-  }
-}
-
-TEST(RobustnessThroughPipes, AMillionSmallRequestsAreAllAnsweredInFlatMemory) {
-  constexpr int requests = 1000000;
-  static const char* const lines[] = {"0 0\n", "1 0.5\n", "2,1\n", "0 3\n"};
-  int sent = 0;
-  const auto result = robustness::stream_program(
-      {EFFECT_LIMIT_BINARY},
-      [&](std::string& piece) {
-        if (sent == requests) return false;
-        for (int i = 0; i < 4096 && sent < requests; ++i) piece += lines[sent++ % 4];
-        return true;
-      },
-      600000, 200, robustness::environment_without_commands());
-  expect_one_report_and_status_1(result, "a million requests");
-  EXPECT_EQ(result.err, "\r\nrun-time error F6501: READ(CON)\r\n- end of input\r\n");
-  EXPECT_EQ(result.results_seen, std::size_t(requests));
-  expect_flat_memory(result.rss_samples, memory_slack_kb, "a million requests");
-}
-
-// Input that never ends runs until the test's own time limit ends it; while
-// it runs, memory stays flat, whether the stream holds no line end at all or
-// requests without end.
-TEST(RobustnessThroughPipes, EndlessStreamsRunInFlatMemoryUntilKilled) {
-  const struct {
-    const char* name;
-    std::string unit;
-    bool answers;
-  } cases[] = {
-      {"endless blanks without a line end", std::string(65536, ' '), false},
-      {"an endless parenthesised value of blanks", run_of("(", 65535, ' '), false},
-      {"endless requests",
-       [] {
-         std::string s;
-         for (int i = 0; i < 8192; ++i) s += "0 0\n";
-         return s;
-       }(),
-       true},
-  };
-  for (const auto& c : cases) {
-    const auto result = robustness::stream_program(
-        {EFFECT_LIMIT_BINARY},
-        [&](std::string& piece) {
-          piece = c.unit;
-          return true;
-        },
-        4000, 100, robustness::environment_without_commands());
-    EXPECT_TRUE(result.timed_out) << c.name;
-    EXPECT_EQ(result.signal_number, SIGKILL) << c.name;
-    EXPECT_EQ(result.err, "") << c.name;
-    if (c.answers) {
-      EXPECT_GT(result.results_seen, 1000u) << c.name;
-    }
-    expect_flat_memory(result.rss_samples, memory_slack_kb, c.name);
   }
 }
 
