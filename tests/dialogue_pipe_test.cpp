@@ -40,10 +40,9 @@ TEST(DialogueThroughPipes, ReferenceRequests) {
     const char* v90;
     const char* v95;
   } cases[] = {
-      {"5 1", "5.873833", "8.275783", "9.675424"},
-      {"10 3", "9.293722", "12.407330", "14.163570"},
-      {"3 10", "1.533362", "3.020329", "4.010453"},
-      {"0 -5", "1.147907", "2.302585", "3.090043"},
+      {"5 1", "5.873833", "8.275783", "9.675424"},  {"10 3", "9.293722", "12.407330", "14.163570"},
+      {"3 10", "1.533362", "3.020329", "4.010453"}, {"0 5", "1.147907", "2.302585", "3.090043"},
+      {"0 -0", "1.147907", "2.302585", "3.090043"},
   };
   for (const auto& c : cases) {
     const auto result = run(std::string(c.input) + "\n");
@@ -65,28 +64,59 @@ TEST(DialogueThroughPipes, UnassignedValuesKeepThoseOfTheRequestBefore) {
   EXPECT_EQ(c.out, d.out);
 }
 
-TEST(DialogueThroughPipes, FloatingPointReportEndsTheRequestBeforeAnyResult) {
+TEST(DialogueThroughPipes, NegativeInputIsAnInputErrorBeforeAnyResult) {
   const struct {
     const char* input;
     const char* report;
   } cases[] = {
-      {"-1 0", "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n"},
-      {"-1000 0", "\r\nrun-time error M6203: MATH\r\n- exp: OVERFLOW error\r\n"},
-      {"10 200", "\r\nrun-time error M6101: MATH\r\n- floating-point error: invalid\r\n"},
-      {"-10 110", "\r\nrun-time error M6103: MATH\r\n- floating-point error: divide by zero\r\n"},
+      {"-1 0",
+       "\r\nrun-time error F6505: READ(CON)\r\n- measured number of events must not be "
+       "negative\r\n"},
+      {"-1000 0",
+       "\r\nrun-time error F6505: READ(CON)\r\n- measured number of events must not be "
+       "negative\r\n"},
+      {"-10 110",
+       "\r\nrun-time error F6505: READ(CON)\r\n- measured number of events must not be "
+       "negative\r\n"},
+      {"1 -0.5", "\r\nrun-time error F6506: READ(CON)\r\n- background must not be negative\r\n"},
+      {"0 -1e-30", "\r\nrun-time error F6506: READ(CON)\r\n- background must not be negative\r\n"},
   };
   for (const auto& c : cases) {
-    const auto result = run(std::string(c.input) + "\n");
+    const auto result = run(std::string(c.input) + "\n5 1\n");
     EXPECT_EQ(result.out, expected::banner() + expected::prompt + "\r\n") << c.input;
     EXPECT_EQ(result.err, c.report) << c.input;
     EXPECT_EQ(result.exit_status, 1) << c.input;
   }
 }
 
-TEST(DialogueThroughPipes, LargeBackgroundStillSucceedsWhileItsSumIsPositive) {
-  const auto result = run("10 130\n");
-  EXPECT_EQ(result.err, expected::end_of_input_report());
-  EXPECT_NE(result.out.find(expected::label95), std::string::npos);
+// Where the single-precision sums leave the normal range, or a term would
+// overflow, the exact limits are printed, rounded to single precision, and
+// the requests after them are answered.  The digits are those of the exact
+// limits for b as stored in single precision, computed once with 40- to
+// 90-digit arithmetic (mpmath), rounded to single precision.
+TEST(DialogueThroughPipes, RequestsSinglePrecisionCannotAnswerGetTheExactLimits) {
+  const struct {
+    const char* input;
+    const char* v68;
+    const char* v90;
+    const char* v95;
+  } cases[] = {
+      {"10 200", "1.207804", "2.422352", "3.250425"},
+      {"3 116", "1.177956", "2.362551", "3.170238"},
+      {"10 130", "1.242236", "2.490837", "3.341806"},
+      {"640 1200.59", "2.450632", "4.910049", "6.584073"},  // b = 1200.5899658203125
+      {"91210 163810", "2.589995", "5.195212", "6.971869"},
+      {"3 1e38", "1.147908", "2.302585", "3.090043"},
+  };
+  for (const auto& c : cases) {
+    const auto result = run(std::string(c.input) + "\n5 1\n");
+    EXPECT_EQ(result.out, expected::banner() + expected::prompt +
+                              expected::results(" ", c.v68, c.v90, c.v95) + expected::prompt +
+                              expected::results(" ", "5.873833", "8.275783", "9.675424") +
+                              expected::prompt + "\r\n")
+        << c.input;
+    EXPECT_EQ(result.err, expected::end_of_input_report()) << c.input;
+  }
 }
 
 }  // namespace

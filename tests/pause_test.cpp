@@ -170,8 +170,10 @@ TEST(ConsoleInterrupt, CtrlCAtThePromptEndsTheProcessWithoutAnotherByte) {
 TEST(ConsoleInterrupt, CtrlCDuringALongComputationEndsItAtOnce) {
   pty_session session({EFFECT_LIMIT_BINARY});
   session.read_until("Nm, b : ");
-  session.type("2147483647 0\n");
-  EXPECT_EQ(session.read_for(300), "");
+  // About a tenth of a second of computation; the interrupt comes while it
+  // runs, before any result.
+  session.type("60000000 0\n");
+  EXPECT_EQ(session.read_for(30), "");
   session.type("\x03");
   EXPECT_EQ(session.wait_for_exit(5000), "");
   EXPECT_EQ(session.err(), "");
