@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "expected_output.hpp"
@@ -35,6 +36,20 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text of the first fenced block opened by `fence` at or after `from`.
+std::string fenced_block(const std::string& text, const std::string& fence, std::size_t from) {
+  const std::size_t start = text.find(fence, from);
+  if (start == std::string::npos) return "";
+  const std::size_t body = start + fence.size();
+  const std::size_t end = text.find("```\n", body);
+  return end == std::string::npos ? "" : text.substr(body, end - body);
+}
+
 test_support::child_result shell(const std::string& command) {
   return run_program({"/bin/sh", "-c", command});
 }
@@ -48,11 +63,11 @@ TEST(Installation, InstallsAWorkingCalculatorLibraryAndManualPage) {
 
   const std::string lib = root + "/" + EFFECT_LIMIT_LIBDIR;
   for (const std::string file :
-       {"/bin/effect-limit", "/include/effect-limit/limit.hpp",
-        "/include/effect-limit/limit/upper_limit.hpp",
-        "/include/effect-limit/limit/limit_equation.hpp", "/share/man/man1/effect-limit.1"}) {
+       {"/bin/effect-limit", "/include/effect-limit/limit.hpp", "/share/man/man1/effect-limit.1"}) {
     EXPECT_TRUE(exists(root + file)) << file;
   }
+  // Only the public header: nothing of the calculator's internals.
+  EXPECT_FALSE(exists(root + "/include/effect-limit/limit"));
   EXPECT_TRUE(exists(lib + "/libeffect-limit.a"));
   EXPECT_TRUE(exists(lib + "/pkgconfig/effect-limit.pc"));
 
@@ -64,22 +79,21 @@ TEST(Installation, InstallsAWorkingCalculatorLibraryAndManualPage) {
   EXPECT_EQ(run.err, expected::end_of_input_report());
   EXPECT_EQ(run.exit_status, 1);
 
-  // A program built against the installed header and library only.
-  std::ofstream(root + "/use_limit.cpp")
-      << "#include <effect-limit/limit.hpp>\n#include <cstdio>\n"
-         "int main() {\n"
-         "  const float confidence[3] = {0.6827f, 0.90f, 0.9545f};\n"
-         "  for (float c : confidence) std::printf(\"%.6f\\n\", double(limit::upper_limit(5, "
-         "1.0f, c)));\n"
-         "  std::printf(\"%.6f\\n\", double(limit::log_factorial(1)));\n"
-         "}\n";
+  // The README's example program, built against the installed header and
+  // library only, prints what the README says it prints.
+  const std::string readme = read_file(std::string(EFFECT_LIMIT_SOURCE_DIR) + "/README.md");
+  const std::string program = fenced_block(readme, "```cpp\n", 0);
+  const std::string printed = fenced_block(readme, "```text\n", readme.find("```cpp\n"));
+  ASSERT_NE(program, "");
+  ASSERT_NE(printed, "");
+  std::ofstream(root + "/use_limit.cpp") << program;
   const std::string sanitize = EFFECT_LIMIT_SANITIZED ? " -fsanitize=address,undefined" : "";
   const auto build =
       shell(std::string(EFFECT_LIMIT_CXX) + " -std=c++20" + sanitize + " -I" + root + "/include " +
             root + "/use_limit.cpp " + lib + "/libeffect-limit.a -lm -o " + root + "/use_limit");
   ASSERT_EQ(build.exit_status, 0) << build.err;
   const auto use = run_program({root + "/use_limit"});
-  EXPECT_EQ(use.out, "5.873833\n8.275783\n9.675424\n0.000000\n");
+  EXPECT_EQ(use.out, printed);
   EXPECT_EQ(use.exit_status, 0);
 
   // The pkg-config file finds the moved prefix from where it lies.
