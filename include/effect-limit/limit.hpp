@@ -31,9 +31,9 @@ enum class arithmetic {
 /// How the search for a limit ended.  Only the legacy arithmetic's
 /// bisection can stop early; its value is then the best it reached.
 enum class search_end {
-  converged,             ///< the tolerance was reached
-  not_bracketed,         ///< "Root must be bracketed for bisection."
-  too_many_bisections,   ///< "too many bisections": 40 halvings ran out
+  converged,            ///< the tolerance was reached
+  not_bracketed,        ///< "Root must be bracketed for bisection."
+  too_many_bisections,  ///< "too many bisections": 40 halvings ran out
 };
 
 /// A limit with the way its search ended.
