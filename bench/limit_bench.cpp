@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/pause.hpp"
 #include "limit/limit_equation.hpp"
 #include "limit/log_factorial_table.hpp"
 #include "limit/reference_limit.hpp"
@@ -76,7 +77,7 @@ child_run run_in_trapping_child(const request& r) {
     ::close(fds[0]);
     runtime::floating_point_setup();
     for (const float confidence : confidences) {
-      const float limit = limit::upper_limit(r.Nm, r.b, confidence);
+      const float limit = limit::upper_limit(r.Nm, r.b, confidence, console::pause_prompt);
       std::printf("limit %.9g\n", double(limit));
       std::fflush(stdout);
     }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "effect-limit/limit.hpp"
+#include "library/console_pause.hpp"
 #include "limit/upper_limit.hpp"
 
 namespace effect_limit {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "limit/limit_equation.hpp"
+#include "limit/test_pause.hpp"
 #include "limit/upper_limit.hpp"
 #include "platform/standard_handles.hpp"
 #include "support/child_process.hpp"

@@ -1,8 +1,8 @@
 #include "limit/limit_equation.hpp"
 
-#include "dialogue/run_time_services.hpp"
 #include "limit/poisson_sum.hpp"
 #include "limit/sum_memo.hpp"
+#include "runtime/math_functions.hpp"
 
 namespace limit {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dialogue/run_time_services.hpp"
 #include "limit/log_factorial_table.hpp"
+#include "runtime/math_functions.hpp"
 
 namespace limit {
 

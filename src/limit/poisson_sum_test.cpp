@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "dialogue/run_time_services.hpp"
 #include "limit/limit_equation.hpp"
+#include "runtime/math_functions.hpp"
 
 namespace limit {
 namespace {

@@ -1,7 +1,7 @@
 #include "limit/reference_limit.hpp"
 
-#include "dialogue/run_time_services.hpp"
 #include "limit/limit_equation.hpp"
+#include "runtime/math_functions.hpp"
 
 namespace limit {
 

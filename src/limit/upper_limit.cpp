@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "dialogue/run_time_services.hpp"
 #include "limit/limit_equation.hpp"
+#include "runtime/math_functions.hpp"
 
 namespace limit {
 
@@ -40,10 +40,6 @@ float bisect_root(real_function func, float x1, float x2, float xacc, pause_func
   return r;
 }
 
-float bisect_root(real_function func, float x1, float x2, float xacc) {
-  return bisect_root(func, x1, x2, xacc, pause_prompt);
-}
-
 float search_upper_limit(real_function equation, pause_function pause, std::int32_t Nm, float b,
                          float confidence) {
   limit_parameters.alpha = float(1.0 - double(confidence));
@@ -58,8 +54,8 @@ float search_upper_limit(real_function equation, pause_function pause, std::int3
   return bisect_root(equation, 0.0f, x, root_tolerance, pause);
 }
 
-float upper_limit(std::int32_t Nm, float b, float confidence) {
-  return search_upper_limit(limit_equation, pause_prompt, Nm, b, confidence);
+float upper_limit(std::int32_t Nm, float b, float confidence, pause_function pause) {
+  return search_upper_limit(limit_equation, pause, Nm, b, confidence);
 }
 
 }  // namespace limit

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "limit/limit_equation.hpp"
+#include "limit/test_pause.hpp"
 #include "runtime/floating_point.hpp"
 #include "support/child_process.hpp"
 
