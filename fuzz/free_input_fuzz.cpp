@@ -16,15 +16,16 @@
 #include <cstring>
 #include <string>
 
+#include "console/console_state.hpp"
 #include "console/console_unit.hpp"
 #include "console/free_input.hpp"
-#include "console/line_input.hpp"
-#include "dialogue/run_time_services.hpp"
 #include "fuzz_check.hpp"
+#include "platform/platform_state.hpp"
 #include "platform/standard_handles.hpp"
 #include "platform/terminal_input.hpp"
 #include "runtime/exit_handlers.hpp"
 #include "runtime/run_time_messages.hpp"
+#include "runtime/runtime_state.hpp"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -132,28 +133,28 @@ void run_statements_until_failure(const std::uint8_t* data, std::size_t size) {
     if (++statements > input_size + 3) {
       fail("input statements stopped making progress", input, input_size);
     }
-    free_input_begin(default_input_unit);
-    free_input_integer(Nm);
-    free_input_real(b);
-    free_input_end();
+    console::free_input_begin(console::default_input_unit);
+    console::free_input_integer(Nm);
+    console::free_input_real(b);
+    console::free_input_end();
   }
 }
 
 bool is_input_error(int number) {
   switch (number) {
-    case 6100:
-    case 6101:
-    case 6102:
-    case 6103:
-    case 6104:
-    case 6302:
-    case 6303:
-    case 6407:
-    case 6500:
-    case 6501:
-    case 6502:
-    case 6503:
-    case 6504:
+    case runtime::error_integer_range:
+    case runtime::error_integer_character:
+    case runtime::error_real_range:
+    case runtime::error_real_text:
+    case runtime::error_single_range:
+    case runtime::error_second_radix_mark:
+    case runtime::error_radix_range:
+    case runtime::error_line_too_long:
+    case runtime::error_input_unreadable:
+    case runtime::error_end_of_input:
+    case runtime::error_zero_repeat_count:
+    case runtime::error_second_repeat_count:
+    case runtime::error_value_form:
       return true;
     default:
       return false;
@@ -192,18 +193,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A fresh process state: standard input a terminal or a pipe, standard
   // output not a terminal, so the units are separate unless both are.
+  platform::platform_state = {};
+  runtime::runtime_state = {};
+  console::console_state = {};
   platform::classify_standard_handles();
   if (terminal) {
-    platform::standard_handles.slot[0] = {platform::handle_kind::character_device, true, true};
-    platform::standard_handles.slot[1] = {platform::handle_kind::character_device, true, true};
+    platform::platform_state.standard_handles.slot[0] = {platform::handle_kind::character_device,
+                                                         true, true};
+    platform::platform_state.standard_handles.slot[1] = {platform::handle_kind::character_device,
+                                                         true, true};
   }
   input_unit = console::console_unit{};
   output_unit = console::console_unit{};
-  output_unit.handle = 1;
-  console::units = {&input_unit, terminal ? &input_unit : &output_unit, terminal};
-  console::line_input = console::line_input_state{};
-  console::scan_state = console::input_scan_state{};
-  platform::standard_input_line = platform::terminal_line{};
+  console::console_state.units = {&input_unit, terminal ? &input_unit : &output_unit, terminal};
 
   run_statements_until_failure(data, size);
   saved.restore();

@@ -2,9 +2,14 @@
 // which the fuzzer records as a finding with the input that caused it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+/// The entry point every fuzz target defines, for libFuzzer or the replay driver.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace fuzz {
 

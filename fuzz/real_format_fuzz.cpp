@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   float value;
   std::memcpy(&value, &bits, sizeof value);
 
-  const console::real_text text = console::format_free_real(value);
+  const console::formatted_real text = console::format_free_real(value);
   const std::string got(text.bytes, text.length);
   const std::string expected = reference::free_real_text(bits);
   if (text.length > 15 || got != expected) {

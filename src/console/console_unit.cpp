@@ -2,19 +2,27 @@
 
 #include <new>
 
+#include "console/console_state.hpp"
+#include "platform/raw_io.hpp"
 #include "platform/standard_handles.hpp"
 #include "runtime/error_report.hpp"
+#include "runtime/run_time_messages.hpp"
 
 namespace console {
+namespace {
 
-console_units units;
+constexpr int standard_output = 1;
+
+}  // namespace
 
 void make_console_units() {
   // The units live until the process ends; running out of memory for one is
-  // the run-time's own failure 6700, reported outside any statement.
+  // the run-time's own failure, reported outside any statement.
+  console_units& units = console_state.units;
   console_unit* input = new (std::nothrow) console_unit;
-  if (input == nullptr) runtime::raise_run_time_error(6700, runtime::statement_kind::none);
-  input->handle = 0;
+  if (input == nullptr) {
+    runtime::raise_run_time_error(runtime::error_no_memory, runtime::statement_kind::none);
+  }
   units.input = input;
   units.shared = platform::is_console(0) && platform::is_console(1);
   if (units.shared) {
@@ -22,19 +30,31 @@ void make_console_units() {
     return;
   }
   console_unit* output = new (std::nothrow) console_unit;
-  if (output == nullptr) runtime::raise_run_time_error(6700, runtime::statement_kind::none);
-  output->handle = 1;
+  if (output == nullptr) {
+    runtime::raise_run_time_error(runtime::error_no_memory, runtime::statement_kind::none);
+  }
   units.output = output;
 }
 
+void unit_shutdown() {
+  if (console_state.shut_down) return;
+  console_state.shut_down = true;
+  const console_unit* output = console_state.units.output;
+  if (output != nullptr && output->line_open) {
+    platform::write_ignoring_errors(standard_output, "\r\n", 2);
+  }
+}
+
 void raise_read_error(int number) {
+  const console_unit* input = console_state.units.input;
   runtime::raise_run_time_error(number, runtime::statement_kind::read,
-                                units.input != nullptr ? units.input->name : "CON");
+                                input != nullptr ? input->name : "CON");
 }
 
 void raise_write_error(int number) {
+  const console_unit* output = console_state.units.output;
   runtime::raise_run_time_error(number, runtime::statement_kind::write,
-                                units.output != nullptr ? units.output->name : "CON");
+                                output != nullptr ? output->name : "CON");
 }
 
 }  // namespace console

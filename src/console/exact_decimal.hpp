@@ -19,7 +19,8 @@ struct exact_decimal {
 };
 
 /// The exact expansion of |value| for a finite non-zero value, computed with
-/// fixed-size integer arithmetic only (no allocation, safe in signal handlers).
+/// fixed-size integer arithmetic only (no allocation, safe inside the
+/// floating-point trap).
 exact_decimal exact_decimal_of(float value);
 
 }  // namespace console

@@ -2,10 +2,11 @@
 
 #include <cstddef>
 
+#include "console/console_state.hpp"
 #include "console/console_unit.hpp"
 #include "console/line_input.hpp"
 #include "console/number_text.hpp"
-#include "dialogue/run_time_services.hpp"
+#include "runtime/run_time_messages.hpp"
 
 namespace console {
 namespace {
@@ -62,15 +63,15 @@ void scan_quoted_value(input_scan_state& state) {
 // A "*" met while scanning: the text before it is the repeat count, and what
 // follows up to the next separator is the repeated value.
 void read_repeat_count(input_scan_state& state, bool count_already_read) {
-  if (count_already_read) raise_read_error(6503);
+  if (count_already_read) raise_read_error(runtime::error_second_repeat_count);
   std::uint32_t count = 0;
   if (state.value_length > 0) {
-    if (state.value_too_long) raise_read_error(6101);
+    if (state.value_too_long) raise_read_error(runtime::error_integer_character);
     count = static_cast<std::uint32_t>(
         parse_integer_text(state.value_text, static_cast<std::size_t>(state.value_length)));
   }
   // A negative count is taken as unsigned: more items than any statement has.
-  if (count == 0) raise_read_error(6502);
+  if (count == 0) raise_read_error(runtime::error_zero_repeat_count);
   state.repeat_left = count - 1;
   state.value_length = 0;
   state.value_too_long = false;
@@ -79,25 +80,24 @@ void read_repeat_count(input_scan_state& state, bool count_already_read) {
 // True when the next item is read at all: a slash ends the statement's input
 // unless a repeat count still supplies values.
 bool item_is_read() {
-  return !(scan_state.last_separator == slash && scan_state.repeat_left == 0);
+  const input_scan_state& state = console_state.scan;
+  return !(state.last_separator == slash && state.repeat_left == 0);
 }
 
 // True when the scanned value is to be converted; false for a null value.
 // Raises `too_long_error` for a value longer than the text holds.
 bool value_to_convert(int too_long_error) {
-  const input_scan_state& state = scan_state;
+  const input_scan_state& state = console_state.scan;
   if (state.value_length == 0) return false;
-  if (state.form != value_form::plain) raise_read_error(6504);
+  if (state.form != value_form::plain) raise_read_error(runtime::error_value_form);
   if (state.value_too_long) raise_read_error(too_long_error);
   return true;
 }
 
 }  // namespace
 
-input_scan_state scan_state;
-
 void scan_value() {
-  input_scan_state& state = scan_state;
+  input_scan_state& state = console_state.scan;
   if (state.repeat_left > 0) {
     --state.repeat_left;
     return;
@@ -172,37 +172,36 @@ void scan_value() {
   }
 }
 
-}  // namespace console
-
 void free_input_begin(std::int32_t unit) {
   // Every input statement of the system reads the console input unit.
   (void)unit;
-  console::prepare_console_input();
-  console::scan_state.repeat_left = 0;
-  console::scan_state.last_separator = console::comma;
-  console::scan_state.ended_by_record_end = false;
+  prepare_console_input();
+  input_scan_state& state = console_state.scan;
+  state.repeat_left = 0;
+  state.last_separator = comma;
+  state.ended_by_record_end = false;
 }
 
 void free_input_integer(std::int32_t& variable) {
-  if (!console::item_is_read()) return;
-  console::scan_value();
-  if (!console::value_to_convert(6101)) return;
-  const console::input_scan_state& state = console::scan_state;
-  variable =
-      console::parse_integer_text(state.value_text, static_cast<std::size_t>(state.value_length));
+  if (!item_is_read()) return;
+  scan_value();
+  if (!value_to_convert(runtime::error_integer_character)) return;
+  const input_scan_state& state = console_state.scan;
+  variable = parse_integer_text(state.value_text, static_cast<std::size_t>(state.value_length));
 }
 
 void free_input_real(float& variable) {
-  if (!console::item_is_read()) return;
-  console::scan_value();
-  if (!console::value_to_convert(6103)) return;
-  const console::input_scan_state& state = console::scan_state;
-  variable =
-      console::parse_real_text(state.value_text, static_cast<std::size_t>(state.value_length));
+  if (!item_is_read()) return;
+  scan_value();
+  if (!value_to_convert(runtime::error_real_text)) return;
+  const input_scan_state& state = console_state.scan;
+  variable = parse_real_text(state.value_text, static_cast<std::size_t>(state.value_length));
 }
 
 void free_input_end() {
   // A value ended by its record's end has finished the record; otherwise the
   // rest of the record, with any values left on it, is discarded.
-  if (!console::scan_state.ended_by_record_end) console::skip_input_record();
+  if (!console_state.scan.ended_by_record_end) skip_input_record();
 }
+
+}  // namespace console

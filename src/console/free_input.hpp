@@ -1,7 +1,9 @@
-// Free-form value input: the scanner that cuts console input into values
-// (separators, null values, repeat counts, parenthesised and quoted forms)
-// and the conversion of each value into the item being read.  The statement
-// operations themselves are declared in dialogue/run_time_services.hpp.
+// Free-form input statements: free_input_begin, the items, free_input_end.
+// The scanner cuts console input into values (separators, null values,
+// repeat counts, parenthesised and quoted forms) and each value is converted
+// into the item being read.  An item that receives no value keeps the value
+// its variable had.  A failure is reported and ends the process inside the
+// operation.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +18,12 @@ enum class value_form { plain, parenthesised, quoted };
 
 /// The state of the free-form input statement in progress.
 struct input_scan_state {
-  std::uint32_t repeat_left = 0;       ///< further items that take the current value unscanned
-  unsigned char last_separator = ',';  ///< comma, blank or slash that ended the previous value
+  std::uint32_t repeat_left = 0;  ///< further items that take the current value unscanned
+  /// What ended the previous value: a comma, a slash or a blank (which stands
+  /// for a tab, a record end and a closing parenthesis too), or after a
+  /// quoted value the byte that follows its closing quote, whatever it is;
+  /// a comma before the statement's first value.
+  unsigned char last_separator = ',';
   unsigned char value_text[value_text_capacity] = {};  ///< bytes of the value, no terminator
   std::int32_t value_length = 0;                       ///< bytes in value_text; 0 is a null value
   bool value_too_long = false;          ///< the value had more bytes than value_text holds
@@ -26,10 +32,17 @@ struct input_scan_state {
   bool ended_by_record_end = false;     ///< the last scanned value was ended by its record's end
 };
 
-/// The one scanner state of the process.
-extern input_scan_state scan_state;
-
-/// Scans the next value into scan_state, or reuses the repeated one.
+/// Scans the next value into console_state.scan, or reuses the repeated one.
 void scan_value();
+
+/// Begins a free-form input statement on the console input unit (every unit
+/// code designates it).
+void free_input_begin(std::int32_t unit);
+/// Scans the next value into a 32-bit integer variable.
+void free_input_integer(std::int32_t& variable);
+/// Scans the next value into a single-precision variable.
+void free_input_real(float& variable);
+/// Ends the statement, discarding the rest of the current record as needed.
+void free_input_end();
 
 }  // namespace console

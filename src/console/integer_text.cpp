@@ -2,14 +2,15 @@
 
 #include "console/console_unit.hpp"
 #include "console/number_text.hpp"
+#include "runtime/run_time_messages.hpp"
 
 namespace console {
 namespace {
 
-constexpr int error_integer_range = 6100;
-constexpr int error_integer_character = 6101;
-constexpr int error_second_radix_mark = 6302;
-constexpr int error_radix_range = 6303;
+using runtime::error_integer_character;
+using runtime::error_integer_range;
+using runtime::error_radix_range;
+using runtime::error_second_radix_mark;
 
 constexpr std::uint32_t largest_positive = 2147483647u;
 constexpr std::uint32_t largest_pattern = 4294967295u;

@@ -1,9 +1,12 @@
 #include "console/line_input.hpp"
 
+#include "console/console_state.hpp"
 #include "console/console_unit.hpp"
+#include "platform/platform_state.hpp"
 #include "platform/raw_io.hpp"
 #include "platform/standard_handles.hpp"
 #include "platform/terminal_input.hpp"
+#include "runtime/run_time_messages.hpp"
 
 namespace console {
 namespace {
@@ -14,19 +17,18 @@ constexpr unsigned char line_feed = 0x0A;
 constexpr unsigned char end_of_file_mark = 0x1A;
 
 console_unit& input_unit() {
-  return *units.input;
+  return *console_state.units.input;
 }
 
 }  // namespace
 
-line_input_state line_input;
-
 long read_input_chunk(void* buffer, std::size_t capacity) {
-  const platform::standard_handle& handle = platform::standard_handles.slot[standard_input];
+  const platform::standard_handle& handle =
+      platform::platform_state.standard_handles.slot[standard_input];
   if (!handle.usable) return -1;
   const platform::read_result got =
-      handle.terminal ? platform::read_terminal_chunk(platform::standard_input_line, standard_input,
-                                                      buffer, capacity)
+      handle.terminal ? platform::read_terminal_chunk(platform::platform_state.standard_input_line,
+                                                      standard_input, buffer, capacity)
                       : platform::read_once(standard_input, buffer, capacity);
   return got.count < 0 ? -1 : got.count;
 }
@@ -40,16 +42,16 @@ unsigned char refill_record_buffer() {
   if (n == 0) {
     // A file or pipe whose last line has no line end: that record is ended
     // once, and only the read after it meets the end of input.
-    if (!console && line_input.record_open) {
-      line_input.record_open = false;
+    if (!console && console_state.line_input.record_open) {
+      console_state.line_input.record_open = false;
       unit.record_buffer[0] = line_feed;
       unit.last_index = 0;
       unit.position = 1;
       return line_feed;
     }
-    raise_read_error(6501);
+    raise_read_error(runtime::error_end_of_input);
   }
-  if (n < 0) raise_read_error(6500);
+  if (n < 0) raise_read_error(runtime::error_input_unreadable);
   unit.last_index = static_cast<std::int32_t>(n - 1);
   const bool ends_in_line_feed = unit.record_buffer[n - 1] == line_feed;
   if (console) {
@@ -59,12 +61,15 @@ unsigned char refill_record_buffer() {
       unit.record_buffer[n] = line_feed;
       unit.last_index = static_cast<std::int32_t>(n);
     }
-    if (n == record_buffer_size && !ends_in_line_feed) raise_read_error(6407);
+    if (n == record_buffer_size && !ends_in_line_feed)
+      raise_read_error(runtime::error_line_too_long);
   } else {
     // A pipe may deliver a line in pieces: the next read continues the record.
-    line_input.record_open = !ends_in_line_feed;
+    console_state.line_input.record_open = !ends_in_line_feed;
   }
-  if (n >= 3 && unit.record_buffer[n - 3] == end_of_file_mark) raise_read_error(6501);
+  if (n >= 3 && unit.record_buffer[n - 3] == end_of_file_mark) {
+    raise_read_error(runtime::error_end_of_input);
+  }
   unit.position = 1;
   return unit.record_buffer[0];
 }
@@ -98,7 +103,6 @@ void skip_input_record() {
 
 void prepare_console_input() {
   console_unit& unit = input_unit();
-  if (units.shared) unit.handle = standard_input;
   if (!unit.line_open) return;
   if (!unit.advance_suppressed) platform::write_ignoring_errors(standard_output, "\r\n", 2);
   unit.advance_suppressed = false;

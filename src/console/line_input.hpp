@@ -14,9 +14,6 @@ struct line_input_state {
   bool record_open = false;
 };
 
-/// The line input state of standard input.
-extern line_input_state line_input;
-
 /// One read of at most `capacity` bytes of standard input: the count, 0 at
 /// the end of input, -1 when standard input cannot be read.
 long read_input_chunk(void* buffer, std::size_t capacity);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_state.hpp"
 #include "console/console_unit.hpp"
 #include "console/test_requests.hpp"
 #include "platform/test_terminal.hpp"
@@ -328,11 +329,12 @@ TEST(LineInput, SharedConsoleEndsTheOpenLineBeforeReading) {
     const terminal_result result = run_at_terminal(
         [&c] {
           test_support::make_units();
-          units.input->line_open = c.line_open;
-          units.input->advance_suppressed = c.advance_suppressed;
+          console_state.units.input->line_open = c.line_open;
+          console_state.units.input->advance_suppressed = c.advance_suppressed;
           test_support::read_requests(1);
-          test_support::print_now(std::string(units.shared ? "shared" : "separate") +
-                                  " line_open=" + (units.input->line_open ? "1" : "0") + "\n");
+          test_support::print_now(
+              std::string(console_state.units.shared ? "shared" : "separate") +
+              " line_open=" + (console_state.units.input->line_open ? "1" : "0") + "\n");
         },
         "5 3\n", true);
     EXPECT_EQ(result.out, c.out) << c.line_open << c.advance_suppressed;

@@ -1,37 +1,21 @@
-// Output statements: begun, given their items, then performed as a whole by
-// output_end.  Free-form statements lay text and real items out on lines of
-// 79 columns; formatted statements follow their format text.
-#include <cstdint>
+#include "console/output_statement.hpp"
+
 #include <cstring>
 #include <new>
-#include <string>
-#include <vector>
 
+#include "console/console_state.hpp"
 #include "console/console_unit.hpp"
-#include "console/format_text.hpp"
 #include "console/real_format.hpp"
 #include "console/record_output.hpp"
-#include "dialogue/run_time_services.hpp"
 #include "runtime/error_report.hpp"
+#include "runtime/run_time_messages.hpp"
 
 namespace console {
 namespace {
 
-inline constexpr int free_line_width = 79;
-
-struct output_item {
-  bool is_text;
-  std::string text;  ///< a copy of a text item
-  float value;       ///< a real item
-};
-
-// The statement under construction.
-struct output_statement {
-  bool formatted = false;
-  std::vector<format_descriptor> format;
-  std::vector<output_item> items;
-};
-output_statement statement;
+constexpr int free_line_width = 79;
+// A real's field, with its separator, always fits on a line of its own.
+static_assert(real_field_width + 1 < free_line_width);
 
 // Free-form layout state of the statement being performed.
 struct free_layout {
@@ -50,7 +34,7 @@ void put(console_unit& unit, free_layout& layout, const char* bytes, std::size_t
   put_record_bytes(unit, bytes, length);
 }
 
-void perform_free(console_unit& unit) {
+void perform_free(console_unit& unit, const output_statement& statement) {
   free_layout layout;
   for (const output_item& item : statement.items) {
     if (item.is_text) {
@@ -73,13 +57,12 @@ void perform_free(console_unit& unit) {
       }
       layout.separator_due = false;
     } else {
-      const real_text number = format_free_real(item.value);
+      const formatted_real number = format_free_real(item.value);
       int width = real_field_width;
       if (layout.separator_due) ++width;
       layout.separator_due = true;
       layout.pending_blanks += width - int(number.length);
       if (width >= layout.line_room) {
-        if (width >= free_line_width) raise_write_error(6602);
         // The field opens a new record, with the blanks owed before it.
         const int owed = layout.pending_blanks;
         layout.pending_blanks = 0;
@@ -94,7 +77,7 @@ void perform_free(console_unit& unit) {
   end_record(unit);
 }
 
-void perform_formatted(console_unit& unit) {
+void perform_formatted(console_unit& unit, const output_statement& statement) {
   bool without_advance = false;
   for (const format_descriptor& d : statement.format) {
     switch (d.what) {
@@ -116,16 +99,15 @@ void perform_formatted(console_unit& unit) {
 // Building a statement can only fail for want of memory: the run-time's own
 // failure, reported outside any statement.
 [[noreturn]] void out_of_memory() {
-  runtime::raise_run_time_error(6700, runtime::statement_kind::none);
+  runtime::raise_run_time_error(runtime::error_no_memory, runtime::statement_kind::none);
 }
 
 }  // namespace
-}  // namespace console
 
 // Every unit code designates the console output unit: the calculator has no
 // other unit to write to.
 void output_begin(std::int32_t, const char* format, std::int32_t format_length) {
-  using console::statement;
+  output_statement& statement = console_state.statement;
   try {
     statement.items.clear();
     statement.formatted = format != nullptr;
@@ -133,39 +115,41 @@ void output_begin(std::int32_t, const char* format, std::int32_t format_length) 
     if (format != nullptr) {
       const std::size_t length =
           format_length < 0 ? std::strlen(format) : std::size_t(format_length);
-      statement.format = console::translate_format(format, length);
+      statement.format = translate_format(format, length);
     }
   } catch (const std::bad_alloc&) {
-    console::out_of_memory();
+    out_of_memory();
   }
 }
 
 void output_text_item(const char* text, std::int32_t length) {
   try {
-    console::statement.items.push_back(
+    console_state.statement.items.push_back(
         {true, std::string(text, length < 0 ? 0 : std::size_t(length)), 0.0f});
   } catch (const std::bad_alloc&) {
-    console::out_of_memory();
+    out_of_memory();
   }
 }
 
 void output_real_item(float value) {
   try {
-    console::statement.items.push_back({false, std::string(), value});
+    console_state.statement.items.push_back({false, std::string(), value});
   } catch (const std::bad_alloc&) {
-    console::out_of_memory();
+    out_of_memory();
   }
 }
 
 void output_end() {
-  using console::statement;
-  console::console_unit& unit = *console::units.output;
-  console::begin_output_records(unit);
+  output_statement& statement = console_state.statement;
+  console_unit& unit = *console_state.units.output;
+  begin_output_records(unit);
   if (statement.formatted) {
-    console::perform_formatted(unit);
+    perform_formatted(unit, statement);
   } else {
-    console::perform_free(unit);
+    perform_free(unit, statement);
   }
   statement.items.clear();
   statement.format.clear();
 }
+
+}  // namespace console

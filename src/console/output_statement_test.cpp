@@ -1,11 +1,13 @@
+#include "console/output_statement.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "console/console_state.hpp"
 #include "console/console_unit.hpp"
-#include "dialogue/run_time_services.hpp"
 #include "platform/standard_handles.hpp"
 #include "runtime/run_time_messages.hpp"
 #include "support/child_process.hpp"
@@ -15,27 +17,27 @@ namespace {
 using test_support::run_in_child;
 
 void text_line(const std::string& text) {
-  output_begin(default_output_unit, nullptr, 0);
-  output_text_item(text.data(), std::int32_t(text.size()));
-  output_end();
+  console::output_begin(console::default_output_unit, nullptr, 0);
+  console::output_text_item(text.data(), std::int32_t(text.size()));
+  console::output_end();
 }
 
 void result_line(const std::string& label, float value) {
-  output_begin(default_output_unit, nullptr, 0);
-  output_text_item(label.data(), std::int32_t(label.size()));
-  output_real_item(value);
-  output_end();
+  console::output_begin(console::default_output_unit, nullptr, 0);
+  console::output_text_item(label.data(), std::int32_t(label.size()));
+  console::output_real_item(value);
+  console::output_end();
 }
 
 void formatted(const char* format) {
-  output_begin(default_output_unit, format, -1);
-  output_end();
+  console::output_begin(console::default_output_unit, format, -1);
+  console::output_end();
 }
 
 // One unit serving both directions, as when input and output are a terminal.
 void use_shared_console() {
   static console::console_unit unit;
-  console::units = {&unit, &unit, true};
+  console::console_state.units = {&unit, &unit, true};
 }
 
 void use_separate_units() {

@@ -34,11 +34,11 @@ std::size_t round_half_up(char* digits, std::size_t count, std::size_t keep, int
   return count;
 }
 
-void append(real_text& text, char c) {
+void append(formatted_real& text, char c) {
   text.bytes[text.length++] = c;
 }
 
-void append(real_text& text, const char* s) {
+void append(formatted_real& text, const char* s) {
   for (; *s != '\0'; ++s) append(text, *s);
 }
 
@@ -47,8 +47,8 @@ char digit_at(const exact_decimal& d, std::size_t i) {
   return i < d.count ? d.digits[i] : '0';
 }
 
-real_text special_text(const char* name) {
-  real_text text;
+formatted_real special_text(const char* name) {
+  formatted_real text;
   append(text, name);
   while (text.length < special_text_length) append(text, '.');
   return text;
@@ -56,7 +56,7 @@ real_text special_text(const char* name) {
 
 }  // namespace
 
-real_text format_free_real(float value) {
+formatted_real format_free_real(float value) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t magnitude_bits = bits & 0x7FFFFFFFu;
@@ -69,7 +69,7 @@ real_text format_free_real(float value) {
     return special_text("1#QNAN");
   }
 
-  real_text text;
+  formatted_real text;
   if (magnitude_bits == 0) {  // both zeros print unsigned
     append(text, "0.000000E+00");
     return text;

@@ -9,18 +9,19 @@ namespace console {
 inline constexpr int real_field_width = 15;
 
 /// Room for the longest text format_free_real produces (15 bytes).
-inline constexpr std::size_t real_text_capacity = 16;
+inline constexpr std::size_t formatted_real_capacity = 16;
 
 /// A formatted real: at most 15 bytes, not NUL-terminated.
-struct real_text {
-  char bytes[real_text_capacity] = {};
-  std::size_t length = 0;
+struct formatted_real {
+  char bytes[formatted_real_capacity] = {};  ///< the text
+  std::size_t length = 0;                    ///< bytes of the text
 };
 
 /// Seven significant digits in fixed form for magnitudes 1 to 9999999,
 /// exponent form otherwise; half-up double rounding via 17 exact digits;
 /// "1#INF", "1#IND" and "1#QNAN" padded with dots to 13 characters.
-/// Pure: no state, no allocation, no locale; safe in a signal handler.
-real_text format_free_real(float value);
+/// Pure: no state, no allocation, no locale; safe inside the floating-point
+/// trap.
+formatted_real format_free_real(float value);
 
 }  // namespace console

@@ -13,7 +13,7 @@ namespace console {
 namespace {
 
 std::string text_of(std::uint32_t bits) {
-  const real_text text = format_free_real(std::bit_cast<float>(bits));
+  const formatted_real text = format_free_real(std::bit_cast<float>(bits));
   return std::string(text.bytes, text.length);
 }
 

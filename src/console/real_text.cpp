@@ -6,13 +6,14 @@
 #include "console/console_unit.hpp"
 #include "console/number_text.hpp"
 #include "runtime/floating_point.hpp"
+#include "runtime/run_time_messages.hpp"
 
 namespace console {
 namespace {
 
-constexpr int error_real_range = 6102;
-constexpr int error_real_text = 6103;
-constexpr int error_single_range = 6104;
+using runtime::error_real_range;
+using runtime::error_real_text;
+using runtime::error_single_range;
 
 // A power of ten above the first bound is out of range, one below the
 // second is zero, without converting further.
@@ -196,8 +197,8 @@ real_text_outcome convert_real_text(const unsigned char* text, std::size_t lengt
   char decimal[kept_digits + 16];
   write_decimal(gathered, decimal);
 
-  // The library's conversion rounds correctly but signals overflow and
-  // underflow through the floating-point flags, which are trapped while the
+  // The library's conversion rounds correctly but raises the overflow and
+  // underflow flags, which are trapped while the
   // program runs; out-of-range results are recognised here instead.
   double magnitude;
   float rounded;

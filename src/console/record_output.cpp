@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/raw_io.hpp"
+#include "runtime/run_time_messages.hpp"
 
 namespace console {
 namespace {
@@ -19,10 +20,10 @@ void write_body(const unsigned char* bytes, std::size_t length) {
   switch (result.error) {
     case ENOSPC:
     case EDQUOT:
-      raise_write_error(6422);
+      raise_write_error(runtime::error_device_full);
     case EACCES:
     case EPERM:
-      raise_write_error(6421);
+      raise_write_error(runtime::error_write_refused);
     default:
       break;
   }
@@ -66,7 +67,6 @@ void write_buffered(console_unit& unit) {
 }  // namespace
 
 void begin_output_records(console_unit& unit) {
-  unit.handle = standard_output;
   unit.position = 0;
   unit.record_count = 0;
 }

@@ -9,7 +9,7 @@
 
 namespace console {
 
-/// Starts an output statement on `unit`: handle 1, empty buffer.
+/// Starts an output statement on `unit`: an empty buffer and record.
 void begin_output_records(console_unit& unit);
 
 /// Puts `length` bytes into the current record, writing out a full buffer

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console_unit.hpp"
-#include "dialogue/run_time_services.hpp"
+#include "console/free_input.hpp"
 #include "platform/standard_handles.hpp"
 #include "runtime/run_time_messages.hpp"
 
@@ -58,10 +58,10 @@ inline void read_requests(int statements) {
   std::int32_t Nm = initial_Nm;
   float b = initial_b;
   for (int i = 0; i < statements; ++i) {
-    free_input_begin(default_input_unit);
-    free_input_integer(Nm);
-    free_input_real(b);
-    free_input_end();
+    console::free_input_begin(console::default_input_unit);
+    console::free_input_integer(Nm);
+    console::free_input_real(b);
+    console::free_input_end();
     print_now(request_text(Nm, b));
   }
 }

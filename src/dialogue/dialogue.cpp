@@ -1,11 +1,17 @@
 // The calculator's main routine: the banner, then prompt, read, compute and
 // print, for ever.
+#include "dialogue/dialogue.hpp"
+
 #include <cstdint>
 
 #include "console/console_unit.hpp"
-#include "dialogue/run_time_services.hpp"
+#include "console/free_input.hpp"
+#include "console/output_statement.hpp"
+#include "console/pause.hpp"
 #include "library/legacy_answer.hpp"
+#include "runtime/run_time_messages.hpp"
 
+namespace dialogue {
 namespace {
 
 struct text_item {
@@ -41,48 +47,48 @@ constexpr confidence_level levels[] = {
 
 constexpr char prompt_format[] = "(/,' Nm, b : ',$)";
 
-// The request and its results persist for the whole run: a value the input
-// leaves unassigned keeps the one from the request before.
-struct dialogue_state {
-  std::int32_t Nm = 0;
-  float b = 0.0f;
-  float results[3] = {};
-};
-dialogue_state dialogue;
-
 }  // namespace
 
 void run_dialogue() {
+  using console::default_input_unit;
+  using console::default_output_unit;
+  // The request persists for the whole run: a value the input leaves
+  // unassigned keeps the one from the request before.
+  std::int32_t Nm = 0;
+  float b = 0.0f;
+  float results[3] = {};
+
   for (const text_item& line : banner) {
-    output_begin(default_output_unit, nullptr, 0);
-    output_text_item(line.text, line.length);
-    output_end();
+    console::output_begin(default_output_unit, nullptr, 0);
+    console::output_text_item(line.text, line.length);
+    console::output_end();
   }
   for (;;) {
-    output_begin(default_output_unit, prompt_format, -1);
-    output_end();
+    console::output_begin(default_output_unit, prompt_format, -1);
+    console::output_end();
 
-    free_input_begin(default_input_unit);
-    free_input_integer(dialogue.Nm);
-    free_input_real(dialogue.b);
-    free_input_end();
+    console::free_input_begin(default_input_unit);
+    console::free_input_integer(Nm);
+    console::free_input_real(b);
+    console::free_input_end();
 
     // A count or background below zero has no limit: an input error, like
     // any other value the statement could not use.  (-0 counts as 0.)
-    if (dialogue.Nm < 0) console::raise_read_error(6505);
-    if (dialogue.b < 0.0f) console::raise_read_error(6506);
+    if (Nm < 0) console::raise_read_error(runtime::error_negative_count);
+    if (b < 0.0f) console::raise_read_error(runtime::error_negative_background);
 
     // All three limits are computed before anything is printed.
     for (int i = 0; i < 3; ++i) {
-      dialogue.results[i] =
-          effect_limit::legacy_answer(dialogue.Nm, dialogue.b, levels[i].confidence, pause_prompt)
-              .value;
+      results[i] =
+          effect_limit::legacy_answer(Nm, b, levels[i].confidence, console::pause_prompt).value;
     }
     for (int i = 0; i < 3; ++i) {
-      output_begin(default_output_unit, nullptr, 0);
-      output_text_item(levels[i].label.text, levels[i].label.length);
-      output_real_item(dialogue.results[i]);
-      output_end();
+      console::output_begin(default_output_unit, nullptr, 0);
+      console::output_text_item(levels[i].label.text, levels[i].label.length);
+      console::output_real_item(results[i]);
+      console::output_end();
     }
   }
 }
+
+}  // namespace dialogue

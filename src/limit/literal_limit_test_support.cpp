@@ -68,7 +68,9 @@ void expect_paths_equal(const request_case& c) {
   const bool faulted =
       literal.size() >= 6 && literal.compare(literal.size() - 6, 6, "fault\n") == 0;
   EXPECT_EQ(faulted, c.faults) << literal.substr(literal.size() > 400 ? literal.size() - 400 : 0);
-  if (!c.faults) EXPECT_NE(literal.find("limit "), std::string::npos);
+  if (!c.faults) {
+    EXPECT_NE(literal.find("limit "), std::string::npos);
+  }
 }
 
 }  // namespace limit

@@ -1,6 +1,6 @@
 // Raw byte transfer on the standard file descriptors: no translation of line
 // ends, no buffering.  The console layer and the failure reports write through
-// here; everything on the write path is async-signal-safe.
+// here; everything on the write path is safe inside the floating-point trap.
 #pragma once
 
 #include <cstddef>

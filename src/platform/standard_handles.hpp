@@ -8,7 +8,9 @@ namespace platform {
 /// the console rules (not the file rules) apply to it.
 enum class handle_kind { character_device, pipe, file };
 
+/// What one standard descriptor is.
 struct standard_handle {
+  /// Character device, pipe or file.
   handle_kind kind = handle_kind::character_device;
   bool usable = false;    ///< the descriptor is open and could be examined
   bool terminal = false;  ///< a terminal (isatty): line input arrives a line at a time
@@ -19,10 +21,8 @@ struct standard_handle_table {
   standard_handle slot[3];
 };
 
-/// The table filled by classify_standard_handles().
-extern standard_handle_table standard_handles;
-
-/// Examines descriptors 0, 1 and 2 with fstat and fills `standard_handles`.
+/// Examines descriptors 0, 1 and 2 with fstat and fills
+/// platform_state.standard_handles.
 void classify_standard_handles();
 
 /// True when slot `fd` counts as a console (a character device, or unknown).

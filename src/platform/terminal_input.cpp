@@ -2,8 +2,6 @@
 
 namespace platform {
 
-terminal_line standard_input_line;
-
 read_result read_terminal_chunk(terminal_line& line, int fd, void* buffer, std::size_t capacity) {
   if (capacity == 0) return {0, 0};
   if (line.next == line.end) {

@@ -20,9 +20,6 @@ struct terminal_line {
   bool carriage_return_given = false;  ///< the CR before the LF at `next` is already out
 };
 
-/// The line state of standard input when it is a terminal.
-extern terminal_line standard_input_line;
-
 /// One read of at most `capacity` bytes of typed input from terminal `fd`:
 /// at most one line, its LF turned into CR LF; the rest of a longer line
 /// stays in `line` for the next read.  Count 0 is the end of input.

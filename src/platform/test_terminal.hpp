@@ -1,7 +1,7 @@
 // A pseudo-terminal for tests of typed input.  The slave side reads in
-// canonical mode without echo, signals or output processing, so typed lines
-// arrive as a terminal delivers them and written bytes reach the master side
-// unchanged.
+// canonical mode without echo, interrupt characters or output processing, so
+// typed lines arrive as a terminal delivers them and written bytes reach the
+// master side unchanged.
 #pragma once
 
 #include <fcntl.h>

@@ -15,7 +15,7 @@ enum class statement_kind { none, read, write, math };
                                        const char* unit_name = nullptr);
 
 /// Writes the report for a ready `text` and ends the process through
-/// exit_process(1).  Async-signal-safe: the floating-point trap calls it.
+/// exit_process(1).  Safe inside the floating-point trap, which calls it.
 [[noreturn]] void write_error_report(int number, const char* text, std::size_t length,
                                      statement_kind kind, const char* unit_name = nullptr);
 

@@ -42,7 +42,7 @@ TEST(ErrorReport, LayoutByStatementKind) {
 
 TEST(ErrorReport, EveryRaisedNumberHasAOneLineMessage) {
   for (int number : {6100, 6101, 6102, 6103, 6104, 6302, 6303, 6407, 6421, 6422, 6500, 6501, 6502,
-                     6503, 6504, 6602, 6700}) {
+                     6503, 6504, 6700}) {
     const std::string text = run_time_message(number);
     EXPECT_FALSE(text.empty()) << number;
     EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << number;

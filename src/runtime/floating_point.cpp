@@ -6,11 +6,9 @@
 #include <xmmintrin.h>
 
 #include "runtime/math_error.hpp"
+#include "runtime/runtime_state.hpp"
 
 namespace runtime {
-
-volatile std::sig_atomic_t active_math_function = 0;
-
 namespace {
 
 // MXCSR: bits 0-5 are the exception flags, bits 7-12 their masks.
@@ -19,7 +17,7 @@ constexpr unsigned int mxcsr_all_masks = 0x1f80;
 
 void floating_point_trap(int, siginfo_t* info, void* context) {
   auto* uc = static_cast<ucontext_t*>(context);
-  if (active_math_function != 0) {
+  if (runtime_state.in_math_library != 0) {
     // The math library runs with every exception masked, so this cannot
     // normally happen; if it does, let the faulting instruction complete
     // with its default result: the math layer classifies the case itself and

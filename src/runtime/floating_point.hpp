@@ -2,17 +2,7 @@
 // floating-point exception into a MATH report.
 #pragma once
 
-#include <csignal>
-
 namespace runtime {
-
-/// Number of the math function being evaluated, 0 outside any: 25 for the
-/// logarithm, 34 for the exponential, 36 for the power function.
-extern volatile std::sig_atomic_t active_math_function;
-
-inline constexpr int math_function_log = 25;
-inline constexpr int math_function_exp = 34;
-inline constexpr int math_function_pow = 36;
 
 /// Round to nearest; invalid operation, division by zero and overflow
 /// trapped; underflow, inexact and denormal absorbed.  Installs the trap.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/error_report.hpp"
+#include "runtime/run_time_messages.hpp"
 
 namespace runtime {
 namespace {
@@ -23,45 +24,40 @@ struct report_text {
   }
 };
 
-struct math_error_entry {
-  const char* word;
-  int number;
-};
-
-math_error_entry describe(math_error_type type) {
+int report_number(math_error_type type) {
   switch (type) {
     case math_error_type::domain:
-      return {"DOMAIN", 6201};
+      return error_math_domain;
     case math_error_type::sing:
-      return {"SING", 6202};
+      return error_math_sing;
     case math_error_type::overflow:
-      return {"OVERFLOW", 6203};
+      return error_math_overflow;
     case math_error_type::underflow:
-      return {"UNDERFLOW", 6204};
+      return error_math_underflow;
     case math_error_type::tloss:
-      return {"TLOSS", 6205};
+      return error_math_tloss;
     case math_error_type::ploss:
-      return {"PLOSS", 6206};
+      return error_math_ploss;
   }
-  return {"", 6200};
+  return error_math_unclassified;
 }
 
-math_error_entry describe(floating_point_kind kind) {
+int report_number(floating_point_kind kind) {
   switch (kind) {
     case floating_point_kind::invalid:
-      return {"invalid", 6101};
+      return error_floating_point_invalid;
     case floating_point_kind::denormal:
-      return {"denormal", 6102};
+      return error_floating_point_denormal;
     case floating_point_kind::divide_by_zero:
-      return {"divide by zero", 6103};
+      return error_floating_point_divide_by_zero;
     case floating_point_kind::overflow:
-      return {"overflow", 6104};
+      return error_floating_point_overflow;
     case floating_point_kind::underflow:
-      return {"underflow", 6105};
+      return error_floating_point_underflow;
     case floating_point_kind::inexact:
-      return {"inexact", 6106};
+      return error_floating_point_inexact;
   }
-  return {"", 6100};
+  return error_floating_point_unclassified;
 }
 
 }  // namespace
@@ -72,21 +68,21 @@ bool math_error_hook(const math_error_record& record) {
   }
   // The power function is shown by its operator; the others by their names.
   const char* name = std::strcmp(record.name, "pow") == 0 ? "**" : record.name;
-  const math_error_entry entry = describe(record.type);
+  const int number = report_number(record.type);
   report_text text;
   text.append(name);
   text.append(": ");
-  text.append(entry.word);
+  text.append(math_report_word(number));
   text.append(" error");
-  write_error_report(entry.number, text.bytes, text.length, statement_kind::math);
+  write_error_report(number, text.bytes, text.length, statement_kind::math);
 }
 
 void report_floating_point_error(floating_point_kind kind) {
-  const math_error_entry entry = describe(kind);
+  const int number = report_number(kind);
   report_text text;
   text.append("floating-point error: ");
-  text.append(entry.word);
-  write_error_report(entry.number, text.bytes, text.length, statement_kind::math);
+  text.append(math_report_word(number));
+  write_error_report(number, text.bytes, text.length, statement_kind::math);
 }
 
 }  // namespace runtime

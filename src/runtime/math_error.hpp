@@ -19,19 +19,16 @@ enum class floating_point_kind { invalid, denormal, divide_by_zero, overflow, un
 
 /// What a math function hands to math_error_hook for one of its special cases.
 struct math_error_record {
-  math_error_type type;
-  const char* name;  ///< the library's routine name: "log", "exp", "pow"
-  double arg1;
-  double arg2;
-  double default_result;  ///< what the function returns if the error is accepted
+  math_error_type type;  ///< what went wrong
+  const char* name;      ///< the library's routine name: "log", "exp", "pow"
 };
 
-/// Accepts UNDERFLOW and PLOSS (returns true: the default result stands);
-/// reports every other type and ends the process.
+/// Accepts UNDERFLOW and PLOSS (returns true: the function's result
+/// stands); reports every other type and ends the process.
 bool math_error_hook(const math_error_record& record);
 
-/// Reports a trapped floating-point exception and ends the process.
-/// Async-signal-safe.
+/// Reports a trapped floating-point exception and ends the process.  Safe
+/// inside the floating-point trap.
 [[noreturn]] void report_floating_point_error(floating_point_kind kind);
 
 }  // namespace runtime

@@ -1,25 +1,22 @@
-// math_log, math_exp and math_pow: the math library, run with every
-// floating-point exception masked, with its special cases classified here
-// and handed to math_error_hook.
+#include "runtime/math_functions.hpp"
+
 #include <cfloat>
 #include <cmath>
-#include <limits>
 
-#include "dialogue/run_time_services.hpp"
 #include "runtime/floating_point.hpp"
 #include "runtime/math_error.hpp"
+#include "runtime/runtime_state.hpp"
 
 namespace {
 
-constexpr double quiet_nan = std::numeric_limits<double>::quiet_NaN();
-
-// Marks the function being evaluated for the duration of one library call.
-class active_function_mark {
+// Tells the floating-point trap that the math library is running, for the
+// duration of one library call.
+class math_library_mark {
  public:
-  explicit active_function_mark(int number) { runtime::active_math_function = number; }
-  ~active_function_mark() { runtime::active_math_function = 0; }
-  active_function_mark(const active_function_mark&) = delete;
-  active_function_mark& operator=(const active_function_mark&) = delete;
+  math_library_mark() { runtime::runtime_state.in_math_library = 1; }
+  ~math_library_mark() { runtime::runtime_state.in_math_library = 0; }
+  math_library_mark(const math_library_mark&) = delete;
+  math_library_mark& operator=(const math_library_mark&) = delete;
 };
 
 // A finite, non-zero result below the normal double range: accepted silently.
@@ -31,11 +28,11 @@ bool underflowed(double result) {
 
 double math_log(double x) {
   if (x == 0.0) {
-    runtime::math_error_hook({runtime::math_error_type::sing, "log", x, 0.0, -HUGE_VAL});
+    runtime::math_error_hook({runtime::math_error_type::sing, "log"});
   } else if (x < 0.0) {
-    runtime::math_error_hook({runtime::math_error_type::domain, "log", x, 0.0, quiet_nan});
+    runtime::math_error_hook({runtime::math_error_type::domain, "log"});
   }
-  const active_function_mark mark(runtime::math_function_log);
+  const math_library_mark mark;
   const runtime::masked_floating_point masked;
   return std::log(x);
 }
@@ -43,14 +40,14 @@ double math_log(double x) {
 double math_exp(double x) {
   double result;
   {
-    const active_function_mark mark(runtime::math_function_exp);
+    const math_library_mark mark;
     const runtime::masked_floating_point masked;
     result = std::exp(x);
   }
   if (std::isinf(result) && std::isfinite(x)) {
-    runtime::math_error_hook({runtime::math_error_type::overflow, "exp", x, 0.0, result});
+    runtime::math_error_hook({runtime::math_error_type::overflow, "exp"});
   } else if (underflowed(result) || (result == 0.0 && std::isfinite(x))) {
-    runtime::math_error_hook({runtime::math_error_type::underflow, "exp", x, 0.0, result});
+    runtime::math_error_hook({runtime::math_error_type::underflow, "exp"});
   }
   return result;
 }
@@ -58,20 +55,20 @@ double math_exp(double x) {
 double math_pow(double x, double y) {
   const bool finite_arguments = std::isfinite(x) && std::isfinite(y);
   if (finite_arguments && x < 0.0 && std::trunc(y) != y) {
-    runtime::math_error_hook({runtime::math_error_type::domain, "pow", x, y, quiet_nan});
+    runtime::math_error_hook({runtime::math_error_type::domain, "pow"});
   } else if (x == 0.0 && y < 0.0) {
-    runtime::math_error_hook({runtime::math_error_type::sing, "pow", x, y, HUGE_VAL});
+    runtime::math_error_hook({runtime::math_error_type::sing, "pow"});
   }
   double result;
   {
-    const active_function_mark mark(runtime::math_function_pow);
+    const math_library_mark mark;
     const runtime::masked_floating_point masked;
     result = std::pow(x, y);
   }
   if (finite_arguments && std::isinf(result)) {
-    runtime::math_error_hook({runtime::math_error_type::overflow, "pow", x, y, result});
+    runtime::math_error_hook({runtime::math_error_type::overflow, "pow"});
   } else if (finite_arguments && x != 0.0 && (result == 0.0 || underflowed(result))) {
-    runtime::math_error_hook({runtime::math_error_type::underflow, "pow", x, y, result});
+    runtime::math_error_hook({runtime::math_error_type::underflow, "pow"});
   }
   return result;
 }

@@ -1,12 +1,13 @@
 // The math functions and the floating-point trap, checked by the reports
 // they end the process with.
+#include "runtime/math_functions.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <csignal>
 #include <string>
 
-#include "dialogue/run_time_services.hpp"
 #include "runtime/floating_point.hpp"
 #include "support/child_process.hpp"
 
@@ -112,7 +113,7 @@ __attribute__((no_sanitize("undefined"))) void divide_by_zero() {
 }
 
 TEST(FloatingPointTrap, IntegerDivisionFaultIsLeftToTheDefaultAction) {
-  // Not a floating-point error: no report, the process ends by the signal.
+  // Not a floating-point error: no report, the process ends by SIGFPE's default action.
   const auto result = run_in_child([] {
     runtime::floating_point_setup();
     divide_by_zero();

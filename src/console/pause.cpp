@@ -1,16 +1,16 @@
-// pause_prompt: stops the computation with a message, waits for a one-line
-// reply at the terminal and runs a non-blank reply as a command.
-#include <cstdint>
+#include "console/pause.hpp"
+
 #include <cstdlib>
 #include <cstring>
 
+#include "console/console_state.hpp"
 #include "console/console_unit.hpp"
 #include "console/line_input.hpp"
-#include "dialogue/run_time_services.hpp"
 #include "platform/command.hpp"
 #include "platform/raw_io.hpp"
 #include "platform/standard_handles.hpp"
 
+namespace console {
 namespace {
 
 constexpr int standard_output = 1;
@@ -33,14 +33,14 @@ struct pause_reply {
 pause_reply read_reply() {
   pause_reply reply;
   unsigned char chunk[pause_line_capacity];
-  const long n = console::read_input_chunk(chunk, sizeof chunk);
+  const long n = read_input_chunk(chunk, sizeof chunk);
   if (n < 2) return reply;
   if (chunk[n - 1] != '\n') {
     long drained = n;
     long more = n;
     while (more == pause_line_capacity && chunk[more - 1] != '\n' &&
            drained < overlong_reply_limit) {
-      more = console::read_input_chunk(chunk, sizeof chunk);
+      more = read_input_chunk(chunk, sizeof chunk);
       if (more <= 0) break;
       drained += more;
     }
@@ -61,7 +61,7 @@ pause_reply read_reply() {
 void pause_prompt(const char* text, std::int32_t length) {
   // End the prompt's open line so that the message stands on its own line;
   // the unit's flags stay as they are.
-  const console::console_unit* output = console::units.output;
+  const console_unit* output = console_state.units.output;
   if (output != nullptr && output->line_open) {
     platform::write_ignoring_errors(standard_output, "\r\n", 2);
   }
@@ -79,6 +79,7 @@ void pause_prompt(const char* text, std::int32_t length) {
   // reads nothing from it and runs nothing.
   if (!platform::is_console(0)) return;
 
+  // An empty reply or one of a single character only continues.
   const pause_reply reply = read_reply();
   if (reply.length < 2) return;
   const char* interpreter = std::getenv("COMSPEC");
@@ -86,3 +87,5 @@ void pause_prompt(const char* text, std::int32_t length) {
   // An interpreter that cannot be started drops the reply without a word.
   (void)platform::run_command_and_wait(interpreter, reply.text);
 }
+
+}  // namespace console

@@ -1,0 +1,7 @@
+#include "runtime/runtime_state.hpp"
+
+namespace runtime {
+
+struct runtime_state runtime_state;
+
+}  // namespace runtime
