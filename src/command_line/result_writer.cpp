@@ -18,6 +18,20 @@ std::string to_text(T value, Format... format) {
   return std::string(buffer, result.ptr);
 }
 
+// `value` with exactly `digits` significant digits, trailing zeros kept (as
+// printf's "%#.*g" without a bare trailing point): fixed form for decimal
+// exponents -4 to digits - 1, exponent form otherwise.  The exponent is the
+// one of the value rounded to `digits` digits (9.9999996 is 10.00000).
+std::string significant_text(double value, int digits) {
+  const std::string scientific = to_text(value, std::chars_format::scientific, digits - 1);
+  int exponent = 0;
+  const std::size_t e = scientific.find('e');
+  std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1),
+                  scientific.data() + scientific.size(), exponent);
+  if (exponent < -4 || exponent >= digits) return scientific;
+  return to_text(value, std::chars_format::fixed, digits - 1 - exponent);
+}
+
 void append_right_aligned(std::string& line, const std::string& text, std::size_t width) {
   if (text.size() < width) line.append(width - text.size(), ' ');
   line += text;
@@ -72,8 +86,7 @@ std::string result_writer::table_row(const request& r,
   append_right_aligned(line, shortest_text(r.b), b_width);
   for (std::size_t i = 0; i < limits.size() && i < levels_.size(); ++i) {
     line += column_gap;
-    append_right_aligned(line, to_text(limits[i].limit, std::chars_format::general, digits_),
-                         limit_width(i));
+    append_right_aligned(line, significant_text(limits[i].limit, digits_), limit_width(i));
   }
   return line + "\n";
 }

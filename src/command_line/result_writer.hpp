@@ -1,7 +1,7 @@
 // The text of the answers, in one of three formats:
 //   table  a header line, then a row per request: Nm, b and one column per
 //          level, right-aligned in fixed widths that any value fits, the
-//          limits with a chosen number of significant digits;
+//          limits with exactly the chosen number of significant digits;
 //   csv    "Nm,b,cl,limit", then a line per request and level;
 //   json   JSON Lines: an object {"Nm","b","cl","limit"} per request and level.
 // In csv and json every number is the shortest text that reads back to the

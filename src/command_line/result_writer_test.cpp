@@ -30,6 +30,28 @@ TEST(ResultWriter, TableColumnsLineUpAtTheWidestValues) {
             "2147483647  1.2345678901234567e-308   2.147484e+09       12.40733  1.234568e-300\n");
 }
 
+TEST(ResultWriter, TableShowsExactlyTheDigitsAsked) {
+  const result_writer writer(output_format::table, {{0.9, "90%"}}, 7, arithmetic::exact);
+  const struct {
+    double limit;
+    const char* text;
+  } cases[] = {
+      {3.8897201, "3.889720"},
+      {2.5, "2.500000"},
+      {9.9999996, "10.00000"},
+      {9999999.4, "9999999"},
+      {9999999.6, "1.000000e+07"},
+      {0.00012345678, "0.0001234568"},
+      {0.000099999999, "0.0001000000"},
+      {0.000099999, "9.999900e-05"},
+      {0.0, "0.000000"},
+  };
+  for (const auto& c : cases) {
+    const std::string row = writer.rows({1, 0.0}, std::vector<limit_result>{{c.limit, {}}});
+    EXPECT_EQ(row.substr(row.find_last_of(' ') + 1), std::string(c.text) + "\n") << c.limit;
+  }
+}
+
 TEST(ResultWriter, TableDigitsAndLongLabels) {
   const result_writer writer(output_format::table, {{0.123456789, "12.3456789%"}}, 2,
                              arithmetic::exact);
