@@ -20,8 +20,8 @@ struct confidence_level {
 
 /// The levels of a list, or an error message (quoting the text) when `error` is not empty.
 struct confidence_list {
-  std::vector<confidence_level> levels;
-  std::string error;
+  std::vector<confidence_level> levels;  ///< in the order written
+  std::string error;                     ///< what is wrong, quoting the text; empty when none
 };
 
 /// Reads a list; blanks around each level are allowed.

@@ -14,10 +14,10 @@ namespace command_line {
 
 /// What the options ask for.
 struct options {
-  std::vector<confidence_level> levels;  ///< --cl, or the default levels
-  output_format format = output_format::table;
-  effect_limit::arithmetic how = effect_limit::arithmetic::exact;
-  int digits = default_digits;
+  std::vector<confidence_level> levels;                            ///< --cl, or the default levels
+  output_format format = output_format::table;                     ///< --format
+  effect_limit::arithmetic how = effect_limit::arithmetic::exact;  ///< --legacy or not
+  int digits = default_digits;                                     ///< --digits
   std::vector<std::string> inputs;  ///< -i files in order; none when values are given
   std::vector<std::string> values;  ///< the request values given as arguments: NM B pairs
 };
@@ -30,9 +30,9 @@ struct parsed_options {
     print,        ///< write `text` (--help, --version) on standard output; status 0
     usage_error,  ///< report `text` as a usage error; status 2
   };
-  action what = action::run;
-  options settings;
-  std::string text;
+  action what = action::run;  ///< what to do next
+  options settings;           ///< the options, for action::run
+  std::string text;           ///< the text to print, or the usage error
 };
 
 /// Reads `argv[1..argc-1]`.  With neither values nor -i, the input is "-".

@@ -12,8 +12,8 @@ namespace command_line {
 
 /// A request: Nm measured events over the expected background b.
 struct request {
-  std::int64_t Nm = 0;
-  double b = 0.0;
+  std::int64_t Nm = 0;  ///< measured events
+  double b = 0.0;       ///< expected background
 };
 
 /// What a line holds.
@@ -25,9 +25,9 @@ enum class line_kind {
 
 /// A line read as a request.
 struct request_line {
-  line_kind kind = line_kind::nothing;
-  request value;
-  std::string error;
+  line_kind kind = line_kind::nothing;  ///< what the line holds
+  request value;                        ///< the request, when it is one
+  std::string error;                    ///< why it is not one, when it is an error
 };
 
 /// Reads one line (without its LF).

@@ -11,14 +11,14 @@ namespace command_line {
 
 /// Nm read from a text: its value, or an error message when `error` is not empty.
 struct Nm_value {
-  std::int64_t value = 0;
-  std::string error;
+  std::int64_t value = 0;  ///< the value, when there is no error
+  std::string error;       ///< what is wrong, quoting the text; empty when none
 };
 
 /// b read from a text: its value, or an error message when `error` is not empty.
 struct b_value {
-  double value = 0.0;
-  std::string error;
+  double value = 0.0;  ///< the value, when there is no error
+  std::string error;   ///< what is wrong, quoting the text; empty when none
 };
 
 /// Reads Nm: a decimal text whose value is exactly an integer ("5", "5.0",
