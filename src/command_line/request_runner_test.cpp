@@ -1,0 +1,97 @@
+#include "command_line/request_runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace command_line {
+namespace {
+
+using effect_limit::arithmetic;
+using effect_limit::limit_result;
+using effect_limit::search_end;
+
+// Collects what is written to a FILE*.
+class captured {
+ public:
+  captured() : file_(::open_memstream(&data_, &size_)) {}
+  ~captured() {
+    std::fclose(file_);
+    std::free(data_);
+  }
+  std::FILE* file() { return file_; }
+  std::string text() {
+    std::fflush(file_);
+    return std::string(data_, size_);
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* file_;
+};
+
+// Stand-ins for the library, each with a known outcome.
+std::vector<limit_result> stopped_searches(std::int64_t, double, std::span<const double>,
+                                           arithmetic) {
+  return {{1.5, search_end::converged},
+          {2.5, search_end::too_many_bisections},
+          {3.5, search_end::not_bracketed}};
+}
+
+std::vector<limit_result> refusing(std::int64_t, double, std::span<const double>, arithmetic) {
+  throw std::invalid_argument("b must be finite and >= 0");
+}
+
+std::vector<limit_result> infinite(std::int64_t, double, std::span<const double>, arithmetic) {
+  return {{1.5, {}}, {std::numeric_limits<double>::infinity(), {}}, {3.5, {}}};
+}
+
+result_writer csv_writer() {
+  return result_writer(output_format::csv, {{0.6827, "68.27%"}, {0.9, "90%"}, {0.95, "95%"}}, 7,
+                       arithmetic::legacy);
+}
+
+TEST(RequestRunner, StoppedSearchesAreWarnedAndPrinted) {
+  captured out, err;
+  request_runner runner(csv_writer(), arithmetic::legacy, out.file(), err.file(),
+                        &stopped_searches);
+  runner.answer("f:3", {800000, 0.0});
+  EXPECT_EQ(out.text(),
+            "800000,0,0.6827,1.5\n"
+            "800000,0,0.9,2.5\n"
+            "800000,0,0.95,3.5\n");
+  EXPECT_EQ(err.text(),
+            "effect-limit: f:3: warning: too many bisections at 90% (Nm=800000, b=0); the value "
+            "printed is the last bisection point\n"
+            "effect-limit: f:3: warning: root not bracketed for bisection at 95% (Nm=800000, "
+            "b=0); the value printed is the best point the search reached\n");
+  EXPECT_TRUE(runner.all_answered());
+}
+
+TEST(RequestRunner, RefusedRequestIsReportedWithNoRow) {
+  captured out, err;
+  request_runner runner(csv_writer(), arithmetic::legacy, out.file(), err.file(), &refusing);
+  runner.answer("argument 1", {1, 1e300});
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(
+      err.text(),
+      "effect-limit: argument 1: no limits for (Nm=1, b=1e+300): b must be finite and >= 0\n");
+  EXPECT_FALSE(runner.all_answered());
+}
+
+TEST(RequestRunner, InfiniteLimitIsReportedWithNoRow) {
+  captured out, err;
+  request_runner runner(csv_writer(), arithmetic::legacy, out.file(), err.file(), &infinite);
+  runner.answer("-:2", {7, 2.0});
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(err.text(), "effect-limit: -:2: no finite limit at 90% (Nm=7, b=2)\n");
+  EXPECT_FALSE(runner.all_answered());
+}
+
+}  // namespace
+}  // namespace command_line

@@ -1,0 +1,75 @@
+// Where requests are read from: the files of -i ("-" is standard input),
+// opened all before any is read, and read line by line through a fixed
+// buffer so that memory stays flat however long the input or its lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace command_line {
+
+/// The most bytes of a line that are kept; a longer line is reported.
+inline constexpr std::size_t max_line_length = 4096;
+
+/// An input opened for reading.
+struct input_file {
+  std::string name;    ///< as given: a path, or "-" for standard input
+  int fd = -1;         ///< its descriptor
+  bool owned = false;  ///< whether it is closed after reading (not standard input)
+};
+
+/// The inputs named, opened; or an error message quoting the first that
+/// cannot be opened or is a directory, with the others closed again.
+struct opened_inputs {
+  std::vector<input_file> files;
+  std::string error;
+};
+
+/// Opens every input in `names` (the order kept).
+opened_inputs open_inputs(const std::vector<std::string>& names);
+
+/// Closes the inputs that were opened here.
+void close_inputs(std::vector<input_file>& files);
+
+/// Reads the lines of one descriptor.
+class line_reader {
+ public:
+  /// What next() found.
+  enum class status {
+    line,      ///< a line
+    too_long,  ///< a line longer than max_line_length: its first bytes, the rest skipped
+    end,       ///< the end of the input
+    failed,    ///< a read failed: error_number() says why
+  };
+
+  /// Reads `fd`; when it is not a regular file, calls `before_waiting` before
+  /// every read, which may wait for input (so output can be flushed first).
+  line_reader(int fd, std::function<void()> before_waiting);
+
+  /// Reads the next line into `line`, without its LF.  The last line of an
+  /// input needs no LF.
+  status next(std::string& line);
+
+  /// The number of the line last read, from 1.
+  std::int64_t line_number() const { return line_number_; }
+
+  /// The errno of a failed read.
+  int error_number() const { return error_number_; }
+
+ private:
+  static constexpr std::size_t buffer_size = 65536;
+
+  int fd_;
+  std::function<void()> before_waiting_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+  std::int64_t line_number_ = 0;
+  int error_number_ = 0;
+};
+
+}  // namespace command_line

@@ -1,0 +1,118 @@
+#include "command_line/request_source.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace command_line {
+namespace {
+
+// A regular file holding `text`, removed at the end of the test.
+class scratch_file {
+ public:
+  explicit scratch_file(const std::string& text) {
+    char name[] = "/tmp/request_source_testXXXXXX";
+    const int fd = ::mkstemp(name);
+    path_ = name;
+    EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+    ::close(fd);
+  }
+  ~scratch_file() { ::unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct read_line {
+  line_reader::status status;
+  std::string text;
+  std::int64_t number;
+  bool operator==(const read_line&) const = default;
+};
+
+std::vector<read_line> all_lines(int fd, int* waits = nullptr) {
+  line_reader reader(fd, [waits] {
+    if (waits != nullptr) ++*waits;
+  });
+  std::vector<read_line> lines;
+  std::string line;
+  for (;;) {
+    const auto status = reader.next(line);
+    if (status == line_reader::status::end) return lines;
+    lines.push_back({status, line, reader.line_number()});
+  }
+}
+
+using status = line_reader::status;
+
+TEST(LineReader, LinesWithAndWithoutTheLastLineEnd) {
+  const scratch_file file("5 1\n\n10 3\r\nlast");
+  const int fd = ::open(file.path().c_str(), O_RDONLY);
+  int waits = 0;
+  const std::vector<read_line> expected = {{status::line, "5 1", 1},
+                                           {status::line, "", 2},
+                                           {status::line, "10 3\r", 3},
+                                           {status::line, "last", 4}};
+  EXPECT_EQ(all_lines(fd, &waits), expected);
+  // A regular file never waits, so nothing is flushed for it.
+  EXPECT_EQ(waits, 0);
+  ::close(fd);
+}
+
+TEST(LineReader, LongLineKeepsItsStartAndSkipsTheRest) {
+  const std::string start(max_line_length, 'x');
+  const scratch_file file("1 2\n" + start + std::string(200000, 'y') + "\n3 4\n" + start + "\n");
+  const int fd = ::open(file.path().c_str(), O_RDONLY);
+  const std::vector<read_line> expected = {{status::line, "1 2", 1},
+                                           {status::too_long, start, 2},
+                                           {status::line, "3 4", 3},
+                                           {status::line, start, 4}};
+  EXPECT_EQ(all_lines(fd), expected);
+  ::close(fd);
+}
+
+TEST(LineReader, PipeWaitsBeforeEveryRead) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "1 2\n3 4\n", 8), 8);
+  ::close(ends[1]);
+  int waits = 0;
+  const std::vector<read_line> expected = {{status::line, "1 2", 1}, {status::line, "3 4", 2}};
+  EXPECT_EQ(all_lines(ends[0], &waits), expected);
+  // One read returns both lines, one more finds the end.
+  EXPECT_EQ(waits, 2);
+  ::close(ends[0]);
+}
+
+TEST(LineReader, FailedReadIsReported) {
+  line_reader reader(-1, nullptr);
+  std::string line;
+  EXPECT_EQ(reader.next(line), status::failed);
+  EXPECT_EQ(reader.error_number(), EBADF);
+  EXPECT_EQ(reader.next(line), status::end);
+}
+
+TEST(OpenInputs, AllOpenOrTheFirstFailureNamed) {
+  const scratch_file file("5 1\n");
+  opened_inputs good = open_inputs({file.path(), "-"});
+  ASSERT_EQ(good.error, "");
+  ASSERT_EQ(good.files.size(), 2u);
+  EXPECT_TRUE(good.files[0].owned);
+  EXPECT_EQ(good.files[1].fd, STDIN_FILENO);
+  EXPECT_FALSE(good.files[1].owned);
+  close_inputs(good.files);
+
+  const opened_inputs missing = open_inputs({file.path(), "/nonexistent/requests.txt"});
+  EXPECT_EQ(missing.error, "cannot open '/nonexistent/requests.txt': No such file or directory");
+  EXPECT_TRUE(missing.files.empty());
+  const opened_inputs directory = open_inputs({"/tmp"});
+  EXPECT_EQ(directory.error, "cannot read '/tmp': Is a directory");
+}
+
+}  // namespace
+}  // namespace command_line

@@ -1,0 +1,96 @@
+#include "command_line/result_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace command_line {
+namespace {
+
+using effect_limit::arithmetic;
+using effect_limit::limit_result;
+
+std::vector<confidence_level> default_levels() {
+  return {{0.6827, "68.27%"}, {0.9, "90%"}, {0.9545, "95.45%"}};
+}
+
+TEST(ResultWriter, TableColumnsLineUpAtTheWidestValues) {
+  const result_writer writer(output_format::table, default_levels(), 7, arithmetic::exact);
+  //                     Nm(10) gap  b(23)              gap  limits(13 each, gap 2)
+  EXPECT_EQ(writer.header(),
+            "        Nm                        b         68.27%            90%         95.45%\n");
+  const std::vector<limit_result> small = {{5.8738328, {}}, {8.2757832, {}}, {9.6754242, {}}};
+  EXPECT_EQ(writer.rows({5, 1.0}, small),
+            "         5                        1       5.873833       8.275783       9.675424\n");
+  // The widest of each column: the largest Nm, the longest shortest double,
+  // limits in exponent form with a three-digit exponent.
+  const std::vector<limit_result> wide = {
+      {2147483647.0, {}}, {12.407329999, {}}, {1.2345678e-300, {}}};
+  EXPECT_EQ(writer.rows({2147483647, 1.2345678901234567e-308}, wide),
+            "2147483647  1.2345678901234567e-308   2.147484e+09       12.40733  1.234568e-300\n");
+}
+
+TEST(ResultWriter, TableShowsExactlyTheDigitsAsked) {
+  const result_writer writer(output_format::table, {{0.9, "90%"}}, 7, arithmetic::exact);
+  const struct {
+    double limit;
+    const char* text;
+  } cases[] = {
+      {3.8897201, "3.889720"},
+      {2.5, "2.500000"},
+      {9.9999996, "10.00000"},
+      {9999999.4, "9999999"},
+      {9999999.6, "1.000000e+07"},
+      {0.00012345678, "0.0001234568"},
+      {0.000099999999, "0.0001000000"},
+      {0.000099999, "9.999900e-05"},
+      {0.0, "0.000000"},
+  };
+  for (const auto& c : cases) {
+    const std::string row = writer.rows({1, 0.0}, std::vector<limit_result>{{c.limit, {}}});
+    EXPECT_EQ(row.substr(row.find_last_of(' ') + 1), std::string(c.text) + "\n") << c.limit;
+  }
+}
+
+TEST(ResultWriter, TableDigitsAndLongLabels) {
+  const result_writer writer(output_format::table, {{0.123456789, "12.3456789%"}}, 2,
+                             arithmetic::exact);
+  // The label is wider than a 2-digit value (8 characters): it sets the width.
+  EXPECT_EQ(writer.header(), "        Nm                        b  12.3456789%\n");
+  EXPECT_EQ(writer.rows({0, 0.5}, std::vector<limit_result>{{0.13169, {}}}),
+            "         0                      0.5         0.13\n");
+  const result_writer full(output_format::table, {{0.9, "90%"}}, 17, arithmetic::exact);
+  EXPECT_EQ(full.rows({1, 0.0}, std::vector<limit_result>{{0.1, {}}}),
+            "         1                        0      0.10000000000000001\n");
+}
+
+TEST(ResultWriter, CsvLinePerLevelWithShortestNumbers) {
+  const result_writer writer(output_format::csv, {{0.6827, "68.27%"}, {0.95, "95%"}}, 7,
+                             arithmetic::exact);
+  EXPECT_EQ(writer.header(), "Nm,b,cl,limit\n");
+  // 0.1f widened: the exact double is printed with all the digits it needs.
+  EXPECT_EQ(writer.rows({3, 1.2}, std::vector<limit_result>{{double(0.1f), {}}, {2.5, {}}}),
+            "3,1.2,0.6827,0.10000000149011612\n"
+            "3,1.2,0.95,2.5\n");
+}
+
+TEST(ResultWriter, LegacyLimitsArePrintedAsTheirFloat) {
+  const result_writer writer(output_format::csv, {{0.9, "90%"}}, 7, arithmetic::legacy);
+  EXPECT_EQ(writer.rows({3, 0.1}, std::vector<limit_result>{{double(0.1f), {}}}),
+            "3,0.1,0.9,0.1\n");
+  const result_writer json(output_format::json, {{0.9, "90%"}}, 7, arithmetic::legacy);
+  EXPECT_EQ(json.rows({3, 0.1}, std::vector<limit_result>{{double(16777217.0f), {}}}),
+            "{\"Nm\":3,\"b\":0.1,\"cl\":0.9,\"limit\":16777216}\n");
+}
+
+TEST(ResultWriter, JsonLinePerLevel) {
+  const result_writer writer(output_format::json, {{0.6827, "68.27%"}, {0.9, "90%"}}, 7,
+                             arithmetic::exact);
+  EXPECT_EQ(writer.header(), "");
+  EXPECT_EQ(writer.rows({10, 1e20}, std::vector<limit_result>{{1e-7, {}}, {12.5, {}}}),
+            "{\"Nm\":10,\"b\":1e+20,\"cl\":0.6827,\"limit\":1e-07}\n"
+            "{\"Nm\":10,\"b\":1e+20,\"cl\":0.9,\"limit\":12.5}\n");
+}
+
+}  // namespace
+}  // namespace command_line

@@ -1,0 +1,342 @@
+// The command-line mode through the built program: requests as arguments,
+// in files, on standard input and at a terminal; every output format byte
+// for byte; every kind of bad line and usage error with its exact message.
+//
+// Exact-arithmetic limits were computed independently with python3 and
+// mpmath (40 digits: the root s of Q(Nm + 1, b + s) = (1 - CL) Q(Nm + 1, b),
+// Q the regularised upper incomplete gamma function, by bisection), and are
+// pasted here as literals.  Legacy limits are the
+// digits the dialogue prints.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/child_process.hpp"
+#include "support/pty_session.hpp"
+
+namespace {
+
+using test_support::child_result;
+
+child_result run(std::vector<std::string> arguments, const std::string& input = "") {
+  arguments.insert(arguments.begin(), EFFECT_LIMIT_BINARY);
+  return test_support::run_program(arguments, input);
+}
+
+// A file holding `text`, removed at the end of the test.
+class scratch_file {
+ public:
+  explicit scratch_file(const std::string& text) {
+    char name[] = "/tmp/command_line_testXXXXXX";
+    const int fd = ::mkstemp(name);
+    path_ = name;
+    EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+    ::close(fd);
+  }
+  ~scratch_file() { ::unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The shortest text that reads back to `value`.
+template <typename T>
+std::string shortest(T value) {
+  char buffer[64];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// A CSV or JSON line: its text up to the limit, the exact limit, and what
+// follows the limit.
+struct limit_line {
+  std::string before;
+  double limit;
+  std::string after;
+};
+
+// The exact arithmetic's doubles agree with the reference to about 1e-12,
+// not to the last bit, so each limit is checked by value and by form: the
+// shortest text of a double within 1e-12 (relative) of the reference.
+void expect_exact_lines(const std::string& out, const std::string& header,
+                        const std::vector<limit_line>& expected) {
+  const std::vector<std::string> lines = lines_of(out);
+  ASSERT_EQ(lines.size(), expected.size() + (header.empty() ? 0 : 1)) << out;
+  ASSERT_EQ(out.back(), '\n');
+  if (!header.empty()) {
+    EXPECT_EQ(lines[0], header);
+  }
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::string& line = lines[i + (header.empty() ? 0 : 1)];
+    const limit_line& e = expected[i];
+    ASSERT_GT(line.size(), e.before.size() + e.after.size()) << line;
+    EXPECT_EQ(line.substr(0, e.before.size()), e.before) << line;
+    EXPECT_EQ(line.substr(line.size() - e.after.size()), e.after) << line;
+    const std::string text =
+        line.substr(e.before.size(), line.size() - e.before.size() - e.after.size());
+    const double value = std::strtod(text.c_str(), nullptr);
+    EXPECT_NEAR(value, e.limit, 1e-12 * e.limit) << line;
+    EXPECT_EQ(text, shortest(value)) << line;
+  }
+}
+
+const char* const table_header =
+    "        Nm                        b         68.27%            90%         95.45%\n";
+
+TEST(CommandLine, TableFromArgumentsInExactArithmetic) {
+  const auto result = run({"5", "1", "10", "3", "0", "0", "1", "0"});
+  // mpmath: 5.8738320131 8.2757822006 9.6754220570 / 9.2937219097 12.407332428
+  // 14.163568784 / 1.1479075804 2.3025850930 3.0900429530 / 2.3597843796
+  // 3.8897201699 4.8578205713, to 7 significant digits.
+  EXPECT_EQ(
+      result.out,
+      std::string(table_header) +
+          "         5                        1       5.873832       8.275782       9.675422\n"
+          "        10                        3       9.293722       12.40733       14.16357\n"
+          "         0                        0       1.147908       2.302585       3.090043\n"
+          "         1                        0       2.359784       3.889720       4.857821\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(CommandLine, LegacyTableHasTheDialogueDigits) {
+  const auto result = run({"--legacy", "5", "1", "10", "3", "0", "0", "1", "0"});
+  // The dialogue prints 5.873833 8.275783 9.675424 / 9.293722 12.407330
+  // 14.163570 / 1.147907 2.302585 3.090043 / 2.359784 3.889720 4.857821.
+  EXPECT_EQ(
+      result.out,
+      std::string(table_header) +
+          "         5                        1       5.873833       8.275783       9.675424\n"
+          "        10                        3       9.293722       12.40733       14.16357\n"
+          "         0                        0       1.147907       2.302585       3.090043\n"
+          "         1                        0       2.359784       3.889720       4.857821\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(CommandLine, LegacyCsvLimitsAreTheDialogueFloats) {
+  const auto result = run({"--legacy", "-f", "csv", "5", "1", "10", "3", "0", "7", "1", "0"});
+  // The dialogue's digits: seven significant ones (it shows 12.407330 and
+  // 14.163570, the eighth digit a padding zero of its six-decimal field).
+  const char* const dialogue[] = {"5.873833", "8.275783", "9.675424", "9.293722",
+                                  "12.40733", "14.16357", "1.147907", "2.302585",
+                                  "3.090043", "2.359784", "3.889720", "4.857821"};
+  const char* const prefixes[] = {"5,1,0.6827,", "5,1,0.9,",     "5,1,0.9545,", "10,3,0.6827,",
+                                  "10,3,0.9,",   "10,3,0.9545,", "0,7,0.6827,", "0,7,0.9,",
+                                  "0,7,0.9545,", "1,0,0.6827,",  "1,0,0.9,",    "1,0,0.9545,"};
+  const std::vector<std::string> lines = lines_of(result.out);
+  ASSERT_EQ(lines.size(), 13u) << result.out;
+  EXPECT_EQ(lines[0], "Nm,b,cl,limit");
+  for (std::size_t i = 0; i < 12; ++i) {
+    const std::string& line = lines[i + 1];
+    ASSERT_EQ(line.rfind(prefixes[i], 0), 0u) << line;
+    const std::string text = line.substr(std::string(prefixes[i]).size());
+    // The shortest text of a float, which to seven digits is the dialogue's.
+    const float value = std::strtof(text.c_str(), nullptr);
+    EXPECT_EQ(text, shortest(value)) << line;
+    char seven_digits[32];
+    std::snprintf(seven_digits, sizeof seven_digits, "%#.7g", double(value));
+    EXPECT_STREQ(seven_digits, dialogue[i]) << line;
+  }
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(CommandLine, CsvFormat) {
+  const auto result = run({"-f", "csv", "5", "1", "3", "1.20"});
+  expect_exact_lines(result.out, "Nm,b,cl,limit",
+                     {{"5,1,0.6827,", 5.8738320131317584482, ""},
+                      {"5,1,0.9,", 8.275782200593753071, ""},
+                      {"5,1,0.9545,", 9.6754220569568282507, ""},
+                      {"3,1.2,0.6827,", 3.5197580221756645984, ""},
+                      {"3,1.2,0.9,", 5.5357611422342366387, ""},
+                      {"3,1.2,0.9545,", 6.7456203042879818143, ""}});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(CommandLine, JsonFormat) {
+  const auto result = run({"--format", "json", "--cl", "95%,0.5", "3", "1.2", "7", "2.5"});
+  expect_exact_lines(result.out, "",
+                     {{"{\"Nm\":3,\"b\":1.2,\"cl\":0.95,\"limit\":", 6.6050999346719179941, "}"},
+                      {"{\"Nm\":3,\"b\":1.2,\"cl\":0.5,\"limit\":", 2.5531546922689220005, "}"},
+                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.95,\"limit\":", 10.656211899113486994, "}"},
+                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.5,\"limit\":", 5.1839446126776722376, "}"}});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(CommandLine, FilesInOrderWithHeadersCommentsAndLineEnds) {
+  const scratch_file first("Nm,b\n# counts\n\n5 1\r\n0\t0  # none\n");
+  const scratch_file second("  \nNm b\n1,0");
+  const auto result = run({"-i", first.path(), "--cl", "90%", "-i", second.path(), "--legacy"});
+  EXPECT_EQ(result.out,
+            "        Nm                        b            90%\n"
+            "         5                        1       8.275783\n"
+            "         0                        0       2.302585\n"
+            "         1                        0       3.889720\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(CommandLine, StandardInputWithOptionsOnlyOrDash) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--legacy", "-c", "0.9"},
+        std::vector<std::string>{"--legacy", "-c", "0.9", "-i", "-"}}) {
+    const auto result = run(arguments, "Nm b\n5 1\nNm b\n");
+    EXPECT_EQ(result.out,
+              "        Nm                        b            90%\n"
+              "         5                        1       8.275783\n");
+    // Only the first line of an input can be a header.
+    EXPECT_EQ(result.err, "effect-limit: -:3: Nm 'Nm' is not a number\n");
+    EXPECT_EQ(result.exit_status, 1);
+  }
+}
+
+TEST(CommandLine, TerminalInputIsAnsweredLineByLine) {
+  test_support::pty_session session({EFFECT_LIMIT_BINARY, "--legacy", "-c", "90%", "-i", "-"});
+  EXPECT_EQ(session.read_until("\n"), "        Nm                        b            90%\n");
+  session.type("5 1\n");
+  EXPECT_EQ(session.read_until("\n"), "         5                        1       8.275783\n");
+  session.type("10 3\n");
+  EXPECT_EQ(session.read_until("\n"), "        10                        3       12.40733\n");
+  session.type("\x04");
+  EXPECT_EQ(session.wait_for_exit(), "");
+  EXPECT_EQ(session.err(), "");
+  EXPECT_EQ(session.exit_status(), 0);
+}
+
+TEST(CommandLine, BadLineAmongAHundredIsTheOnlyOneUnanswered) {
+  std::string text;
+  for (int line = 1; line <= 100; ++line) {
+    text += line == 57 ? "57 O.5\n" : std::to_string(line) + " 0.5\n";
+  }
+  const scratch_file file(text);
+  const auto result = run({"-f", "csv", "-c", "90%", "-i", file.path()});
+  const std::vector<std::string> lines = lines_of(result.out);
+  ASSERT_EQ(lines.size(), 100u);  // the header and 99 rows
+  EXPECT_EQ(lines[0], "Nm,b,cl,limit");
+  for (int line = 1, row = 1; line <= 100; ++line) {
+    if (line == 57) continue;
+    EXPECT_EQ(lines[std::size_t(row)].rfind(std::to_string(line) + ",0.5,0.9,", 0), 0u)
+        << lines[std::size_t(row)];
+    ++row;
+  }
+  EXPECT_EQ(result.err, "effect-limit: " + file.path() + ":57: b 'O.5' is not a number\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST(CommandLine, EveryKindOfBadLine) {
+  const struct {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"5", "expected 2 values (Nm b), found 1 in '5'"},
+      {"5 1 2", "expected 2 values (Nm b), found 3 in '5 1 2'"},
+      {"4 1,5", "expected 2 values (Nm b), found 3 in '4 1,5' (the decimal point is '.', not ',')"},
+      {"5,,1", "missing value next to a comma in '5,,1'"},
+      {"-1 0", "Nm '-1' is negative"},
+      {"5 -2", "b '-2' is negative"},
+      {"2.5 1", "Nm '2.5' is not an integer"},
+      {"2147483648 0", "Nm '2147483648' is larger than 2147483647"},
+      {"five 1", "Nm 'five' is not a number"},
+      {"5 nan", "b 'nan' is not a number"},
+      {"5 inf", "b 'inf' is not a number"},
+      {"5 0x1p0", "b '0x1p0' is not a number"},
+      {"5 1e999", "b '1e999' is out of range"},
+      {"5 \x1b[2J", "b '\\x1b[2J' is not a number"},
+      {std::string(5000, '7'), "line longer than 4096 bytes: '" + std::string(40, '7') + "...'"},
+  };
+  for (const auto& c : cases) {
+    // The good line after the bad one is still answered.
+    const auto result = run({"--legacy", "-c", "90%"}, "0 0\n" + c.line + "\n0 1\n");
+    EXPECT_EQ(result.out,
+              "        Nm                        b            90%\n"
+              "         0                        0       2.302585\n"
+              "         0                        1       2.302585\n")
+        << c.line;
+    EXPECT_EQ(result.err, "effect-limit: -:2: " + c.message + "\n") << c.line;
+    EXPECT_EQ(result.exit_status, 1) << c.line;
+  }
+}
+
+TEST(CommandLine, BadArgumentIsNamedByThePositionOfItsRequest) {
+  const auto result = run({"-c", "90%", "--legacy", "0", "0", "1", "x", "-3", "0", "0", "1"});
+  EXPECT_EQ(result.out,
+            "        Nm                        b            90%\n"
+            "         0                        0       2.302585\n"
+            "         0                        1       2.302585\n");
+  EXPECT_EQ(result.err,
+            "effect-limit: argument 3: b 'x' is not a number\n"
+            "effect-limit: argument 5: Nm '-3' is negative\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST(CommandLine, UsageErrors) {
+  const scratch_file readable("5 1\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--bogus", "5", "1"}, "unknown option '--bogus'"},
+      {{"--cl", "100%", "5", "1"}, "--cl: '100%' is not between 0 and 1 (exclusive)"},
+      {{"--cl", "0", "5", "1"}, "--cl: '0' is not between 0 and 1 (exclusive)"},
+      {{"--cl", "95", "5", "1"},
+       "--cl: '95' is not between 0 and 1 (exclusive); a percentage is written '95%'"},
+      {{"--cl", "ninety", "5", "1"},
+       "--cl: 'ninety' is not a fraction (0.95) or a percentage (95%)"},
+      {{"-f", "xml", "5", "1"}, "--format: 'xml' is not table, csv or json"},
+      {{"--digits", "18", "5", "1"}, "--digits: '18' is not an integer from 1 to 17"},
+      {{"5", "1", "7"}, "the value '7' (argument 3) has no b: requests are given as pairs NM B"},
+      {{"-i", readable.path(), "5", "1"},
+       "the argument '5' cannot be combined with -i: give requests as arguments or in files"},
+      {{"-i", readable.path(), "-i", "/nonexistent/requests"},
+       "cannot open '/nonexistent/requests': No such file or directory"},
+      {{"-i", "/tmp"}, "cannot read '/tmp': Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const auto result = run(c.arguments);
+    EXPECT_EQ(result.out, "") << c.message;
+    EXPECT_EQ(result.err, "effect-limit: " + c.message + "\nTry 'effect-limit --help'.\n");
+    EXPECT_EQ(result.exit_status, 2) << c.message;
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  const auto help = run({"--help"});
+  EXPECT_EQ(help.out.rfind("Usage: effect-limit [OPTION]... NM B [NM B]...\n", 0), 0u) << help.out;
+  for (const char* option : {"--cl", "--format", "--legacy", "--input", "--digits", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(run({"-h"}).out, help.out);
+
+  const auto version = run({"-V"});
+  EXPECT_EQ(version.out, "effect-limit 1.0.0\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.exit_status, 0);
+}
+
+}  // namespace
