@@ -1,7 +1,8 @@
 # Two commands do everything: `make run` builds and starts the calculator,
 # `make test` builds and runs every test.  Missing tools are installed first.
 # Also: `make install PREFIX=...` (default /usr/local), `make sanitize` (every
-# test with AddressSanitizer and UndefinedBehaviorSanitizer), `make lint`
+# test with AddressSanitizer and UndefinedBehaviorSanitizer, the library's
+# with ThreadSanitizer), `make bench` (speed and accuracy), `make lint`
 # (clang-format, clang-tidy and cppcheck), `make fuzz` (a short fuzzing
 # campaign; scripts/fuzz-campaign runs longer ones).
 BUILD_DIR ?= build
@@ -10,6 +11,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
 SANITIZE_BUILD_DIR ?= build-sanitize
+THREAD_SANITIZE_BUILD_DIR ?= build-tsan
 FUZZ_SECONDS ?= 30
 
 .PHONY: all deps configure build run install test bench sanitize lint fuzz clean
@@ -50,9 +52,12 @@ test: build
 
 bench: build
 	$(BUILD_DIR)/effect-limit-bench
+	$(BUILD_DIR)/effect-limit-accuracy
 
 # The floating-point trap tests need SIGFPE to reach the calculator's own
-# handler, so the sanitizers are told to leave that signal alone.
+# handler, so the sanitizers are told to leave that signal alone.  Then the
+# library's tests, which call it from several threads at once, run again
+# under ThreadSanitizer.
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DEFFECT_LIMIT_SANITIZE=ON -DEFFECT_LIMIT_BENCH=OFF $(WERROR_FLAGS) $(CMAKE_FLAGS)
@@ -60,6 +65,10 @@ sanitize: deps
 	ASAN_OPTIONS=handle_sigfpe=0:detect_leaks=1 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:handle_sigfpe=0 \
 	  ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(THREAD_SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DEFFECT_LIMIT_THREAD_SANITIZE=ON -DEFFECT_LIMIT_BENCH=OFF $(WERROR_FLAGS) $(CMAKE_FLAGS)
+	cmake --build $(THREAD_SANITIZE_BUILD_DIR) --target library_unit_tests -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 $(THREAD_SANITIZE_BUILD_DIR)/src/library/library_unit_tests
 
 lint: configure
 	scripts/lint $(BUILD_DIR)
@@ -68,4 +77,4 @@ fuzz:
 	scripts/fuzz-campaign $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(THREAD_SANITIZE_BUILD_DIR) build-fuzz
