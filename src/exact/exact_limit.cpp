@@ -52,7 +52,7 @@ double clipped(double value) {
   return std::fmax(-largest_value, std::fmin(value, largest_value));
 }
 
-// The root of a function decreasing in s > 0, starting from [lo, hi] and
+// The root of a function decreasing on (0, inf), starting from [lo, hi] and
 // widening either end until the signs bracket it.  Returns the middle of the
 // final TOMS 748 interval, whose width is at most 4 ulp of the root.
 template <class F>
@@ -94,14 +94,16 @@ double upper_tail_score(double q) {
   return std::sqrt(2.0) * boost::math::erfc_inv(2.0 * q, no_throw_policy());
 }
 
-// The root near the guessed quantile x_guess (or near the distance to just
-// past the mode when the guess is unusable).
+// The limit x - b from the root x of f, a decreasing function of the
+// rounded b + s itself (so that TOMS 748 sees no steps of one ulp of b + s
+// in s), searched near the guessed quantile x_guess, or just past the mode
+// when the guess is unusable.
 template <class F>
-double root_near_quantile(F f, double a, double b, double x_guess) {
-  double s = x_guess - b;
-  if (!(s > 0.0 && std::isfinite(s))) s = a - b + std::sqrt(a);
+double limit_near_quantile(F f, double a, double b, double x_guess) {
+  double x = x_guess;
+  if (!(x > b && std::isfinite(x))) x = std::fmax(a, b) + std::sqrt(a);
   const double width = guess_width * (std::sqrt(a) + 1.0);
-  return decreasing_root(f, std::fmax(s - width, s / 2.0), s + width);
+  return decreasing_root(f, std::fmax(x - width, x / 2.0), x + width) - b;
 }
 
 double log_upper_tail(double a, double x) {
@@ -136,19 +138,17 @@ double mode_or_above_low(double a, double b, double confidence) {
 double below_mode_high(double a, double b, const gamma_tails& tails_b, double confidence) {
   const double log_alpha = std::log1p(-confidence);
   const double log_q_b = std::log1p(-tails_b.lower);
-  auto f = [&](double s) { return log_upper_tail(a, b + s) - log_q_b - log_alpha; };
+  auto f = [&](double x) { return log_upper_tail(a, x) - log_q_b - log_alpha; };
   const double target = std::exp(log_alpha + log_q_b);
-  return root_near_quantile(f, a, b, wilson_hilferty(a, upper_tail_score(target)));
+  return limit_near_quantile(f, a, b, wilson_hilferty(a, upper_tail_score(target)));
 }
 
 double below_mode_low(double a, double b, const gamma_tails& tails_b, double confidence) {
   const double mass = confidence * tails_b.upper;
   if (tails_b.lower <= difference_form_share * mass) {
-    auto f = [&](double s) {
-      return mass - (regularised_gamma_tails(a, b + s).lower - tails_b.lower);
-    };
+    auto f = [&](double x) { return mass - (regularised_gamma_tails(a, x).lower - tails_b.lower); };
     const double target = tails_b.lower + mass;
-    return root_near_quantile(f, a, b, wilson_hilferty(a, -upper_tail_score(target)));
+    return limit_near_quantile(f, a, b, wilson_hilferty(a, -upper_tail_score(target)));
   }
   // The density ratio lies in [1, 9] up to the limit: mass / density(b)
   // bounds the limit from above, a ninth of it from below.

@@ -80,7 +80,7 @@ TEST(ExactLimit, MatchesReferenceTable) {
     region& r = regions[region_of(row)];
     EXPECT_LE(error, r.bound) << row.text << " gave " << limit;
     ++r.rows;
-    if (!(error <= r.worst)) {
+    if (r.worst_row.empty() || !(error <= r.worst)) {
       r.worst = error;
       r.worst_row = row.text;
     }
