@@ -15,9 +15,11 @@
 //                 (at most a factor 9 of cancellation), else the quadrature as
 //                 above (where the density ratio stays within [1, 9]).
 //
-// Every form is decreasing in s and is solved by TOMS 748 on a bracket from
-// bounds that follow from the increasing hazard 1/M (between 1/M(b) and 1),
-// or from a Wilson-Hilferty quantile, widened if ever needed.
+// Every form is decreasing and is solved by TOMS 748 on a bracket from bounds
+// that follow from the increasing hazard 1/M (between 1/M(b) and 1), or from
+// a Wilson-Hilferty quantile, widened if ever needed.  The forms below the
+// mode are evaluated at the rounded b + s, so they are solved for x = b + s
+// itself (digits lost there are at most eps (b + s) / s, about eps sqrt(n)).
 #include "exact/exact_limit.hpp"
 
 #include <boost/math/special_functions/erf.hpp>
