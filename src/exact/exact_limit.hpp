@@ -1,10 +1,15 @@
-// PROVISIONAL (replaced by the exact solver's own header).
+// The exact double-precision upper limit: the signal s >= 0 with
+//   Q(n, b + s) = (1 - confidence) Q(n, b),  n = Nm + 1,
+// Q the regularised upper incomplete gamma function.
 #pragma once
 
 #include <cstdint>
 
 namespace exact {
 
+/// The limit s for Nm measured events over background b at the given confidence.
+/// Preconditions (checked in debug builds only): 0 <= Nm <= 2^31 - 1, b finite
+/// and >= 0, 0 < confidence < 1.  Pure and thread-safe; never throws or prints.
 double exact_upper_limit(std::int64_t Nm, double b, double confidence);
 
 }  // namespace exact

@@ -1,0 +1,151 @@
+// The exact solver against the committed 40-digit reference table
+// (scripts/make-reference-limits), and the properties any limit must have.
+#include "exact/exact_limit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct reference_row {
+  std::int64_t Nm;
+  double b;
+  double confidence;
+  double limit;
+  std::string text;  // the table line, for messages
+};
+
+std::vector<reference_row> read_reference_table() {
+  std::ifstream in(EXACT_REFERENCE_TABLE);
+  std::vector<reference_row> rows;
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string nm, b, confidence, limit;
+    std::getline(fields, nm, ',');
+    std::getline(fields, b, ',');
+    std::getline(fields, confidence, ',');
+    std::getline(fields, limit, ',');
+    // strtod rounds each decimal to the nearest double: b and the level are
+    // stored as the shortest text of the double the solver is given.
+    rows.push_back({std::stoll(nm), std::strtod(b.c_str(), nullptr),
+                    std::strtod(confidence.c_str(), nullptr), std::strtod(limit.c_str(), nullptr),
+                    line});
+  }
+  return rows;
+}
+
+// Accuracy regions of the brief, each with its bound.
+struct region {
+  region(const char* region_name, double error_bound) : name(region_name), bound(error_bound) {}
+  const char* name;
+  double bound;
+  double worst = 0.0;
+  std::string worst_row;
+  int rows = 0;
+};
+
+constexpr double core_bound = 1e-12;
+constexpr double domain_bound = 1e-9;
+
+std::size_t region_of(const reference_row& row) {
+  if (row.b > 1e12) return 3;
+  if (row.confidence < 0.5) return 2;
+  if (row.Nm <= 10'000'000 && row.b <= 1e7) return 0;
+  return 1;
+}
+
+TEST(ExactLimit, MatchesReferenceTable) {
+  const std::vector<reference_row> rows = read_reference_table();
+  ASSERT_GE(rows.size(), 300u) << "reference table missing or short: " << EXACT_REFERENCE_TABLE;
+  std::array<region, 4> regions{{{"Nm, b <= 1e7, level >= 0.5", core_bound},
+                                 {"rest of domain, level >= 0.5", domain_bound},
+                                 {"levels < 0.5 (down to 1e-6)", domain_bound},
+                                 {"b > 1e12 (outside domain)", domain_bound}}};
+  for (const reference_row& row : rows) {
+    const double limit = exact::exact_upper_limit(row.Nm, row.b, row.confidence);
+    const double error = std::fabs(limit - row.limit) / row.limit;
+    region& r = regions[region_of(row)];
+    EXPECT_LE(error, r.bound) << row.text << " gave " << limit;
+    ++r.rows;
+    if (r.worst_row.empty() || !(error <= r.worst)) {
+      r.worst = error;
+      r.worst_row = row.text;
+    }
+  }
+  for (const region& r : regions) {
+    std::printf("worst relative error %-30s %9.2e (bound %.0e, %3d rows) at %s\n", r.name, r.worst,
+                r.bound, r.rows, r.worst_row.c_str());
+  }
+}
+
+constexpr std::int64_t largest_count = 2147483647;
+
+TEST(ExactLimit, IncreasesWithConfidence) {
+  // Levels across the switch between the mass and the ratio forms at 1/2.
+  const double levels[] = {1e-9,   1e-6, 1e-3,   0.1,  0.49999999, 0.5,       0.50000001,
+                           0.6827, 0.9,  0.9545, 0.99, 0.999999,   1.0 - 1e-9};
+  const std::pair<std::int64_t, double> requests[] = {{1, 0.0},
+                                                      {1, 0.5},
+                                                      {3, 10.0},
+                                                      {10, 3.0},
+                                                      {10, 1e6},
+                                                      {640, 1200.59},
+                                                      {91210, 163810.0},
+                                                      {10'000'000, 1e7},
+                                                      {largest_count, 0.0},
+                                                      {largest_count, 2147400000.0},
+                                                      {largest_count, 1e12}};
+  for (const auto& [Nm, b] : requests) {
+    double previous = 0.0;
+    for (const double level : levels) {
+      const double limit = exact::exact_upper_limit(Nm, b, level);
+      EXPECT_GT(limit, previous) << "Nm=" << Nm << " b=" << b << " level=" << level;
+      previous = limit;
+    }
+  }
+}
+
+TEST(ExactLimit, NoCountsIsMinusLogOfOneMinusLevel) {
+  for (const double b : {0.0, 0.5, 3.0, 1e6, 1e12, 1e38}) {
+    for (const double level : {1e-6, 0.3, 0.6827, 0.9, 0.9545, 1.0 - 1e-9}) {
+      EXPECT_EQ(exact::exact_upper_limit(0, b, level), -std::log1p(-level))
+          << "b=" << b << " level=" << level;
+    }
+  }
+}
+
+TEST(ExactLimit, DomainCornersGiveFiniteLimits) {
+  const double tiniest_level = std::numeric_limits<double>::denorm_min();
+  const double highest_level = 1.0 - std::numeric_limits<double>::epsilon() / 2.0;
+  const std::pair<std::int64_t, double> corners[] = {
+      {largest_count, 0.0},
+      {largest_count, 1e12},
+      {0, 1e12},
+      {1, 1e12},
+      {1, 0.0},
+      {3, 1e38},
+      {3, 1e300},
+      {largest_count, std::numeric_limits<double>::max()}};
+  for (const auto& [Nm, b] : corners) {
+    for (const double level : {1e-6, 1.0 - 1e-9, 0.5, tiniest_level, 1e-300, highest_level}) {
+      const double limit = exact::exact_upper_limit(Nm, b, level);
+      EXPECT_TRUE(std::isfinite(limit) && limit >= 0.0)
+          << "Nm=" << Nm << " b=" << b << " level=" << level << " gave " << limit;
+    }
+  }
+}
+
+}  // namespace
