@@ -107,6 +107,7 @@ TEST(DialogueThroughPipes, RequestsSinglePrecisionCannotAnswerGetTheExactLimits)
       {"640 1200.59", "2.450632", "4.910049", "6.584073"},  // b = 1200.5899658203125
       {"91210 163810", "2.589995", "5.195212", "6.971869"},
       {"3 1e38", "1.147908", "2.302585", "3.090043"},
+      {"100000000 0", "1.000048E+08", "1.000128E+08", "1.000169E+08"},
   };
   for (const auto& c : cases) {
     const auto result = run(std::string(c.input) + "\n5 1\n");
