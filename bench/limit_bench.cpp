@@ -65,10 +65,18 @@ struct child_run {
 };
 std::map<std::string, child_run> child_runs;
 
-child_run run_calculator(const std::string& input) {
+// Runs the calculator with `arguments`, feeding `input` from another thread
+// (it may be far larger than a pipe holds) and counting what it writes.
+child_run run_calculator(const std::vector<std::string>& arguments, const std::string& input) {
   int to_child[2];
   int from_child[2];
   if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) return {};
+  std::vector<char*> argv;
+  std::string program = EFFECT_LIMIT_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -77,26 +85,65 @@ child_run run_calculator(const std::string& input) {
     ::dup2(from_child[1], 2);
     ::close(to_child[1]);
     ::close(from_child[0]);
-    ::execl(EFFECT_LIMIT_BINARY, EFFECT_LIMIT_BINARY, static_cast<char*>(nullptr));
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(to_child[0]);
   ::close(from_child[1]);
-  // The whole input fits the pipe: a few kilobytes.
-  const ssize_t written = ::write(to_child[1], input.data(), input.size());
-  ::close(to_child[1]);
+  bool written = true;
+  std::thread writer([&] {
+    std::size_t done = 0;
+    while (done < input.size()) {
+      const ssize_t n = ::write(to_child[1], input.data() + done, input.size() - done);
+      if (n <= 0) {
+        written = false;
+        break;
+      }
+      done += std::size_t(n);
+    }
+    ::close(to_child[1]);
+  });
   child_run run;
-  char buffer[4096];
+  char buffer[65536];
   ssize_t n;
   while ((n = ::read(from_child[0], buffer, sizeof buffer)) > 0) run.output_bytes += std::size_t(n);
   ::close(from_child[0]);
+  writer.join();
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.status = written == ssize_t(input.size()) && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = written && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.peak_kib = usage.ru_maxrss;
   return run;
+}
+
+// `count` requests with Nm up to 10^4 and b up to 10^4, one a line.
+std::string spread_requests(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%d %.1f\n", int(std::int64_t(i) * 7919 % 10001),
+                  double(std::int64_t(i) * 104729 % 100000) / 10.0);
+    text += line;
+  }
+  return text;
+}
+
+// Registers a whole run of the calculator, timed by its real time.
+void register_process_run(const std::string& name, std::vector<std::string> arguments,
+                          std::string input, int iterations) {
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [name, arguments, input](benchmark::State& state) {
+                                 for (auto _ : state) {
+                                   const child_run run = run_calculator(arguments, input);
+                                   state.SetIterationTime(run.seconds);
+                                   child_runs[name] = run;
+                                 }
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(iterations);
 }
 
 // 50 requests at Nm = 10^5, b from 50,000 up in steps of 37.5.
@@ -179,21 +226,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
   }
-  {
-    const std::string name = "calculator_process/50 requests Nm=1e5";
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [name](benchmark::State& state) {
-                                   const std::string input = fifty_large_requests();
-                                   for (auto _ : state) {
-                                     const child_run run = run_calculator(input);
-                                     state.SetIterationTime(run.seconds);
-                                     child_runs[name] = run;
-                                   }
-                                 })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(5);
-  }
+  register_process_run("calculator_process/dialogue, 50 requests Nm=1e5", {},
+                       fifty_large_requests(), 5);
+  register_process_run("calculator_process/--legacy -f csv, 50 requests Nm=1e5",
+                       {"--legacy", "-f", "csv"}, fifty_large_requests(), 5);
+  register_process_run("calculator_process/-f csv, 1000 requests Nm<=1e4", {"-f", "csv"},
+                       spread_requests(1000), 10);
+  register_process_run("calculator_process/-f csv, 1000000 requests Nm<=1e4", {"-f", "csv"},
+                       spread_requests(1000000), 1);
 
   benchmark::Initialize(&argc, argv);
   recording_reporter reporter;
