@@ -136,6 +136,26 @@ TEST(CommandLine, LegacyTableHasTheDialogueDigits) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
+// The dialogue pauses three times for 800000 0 and prints 800459.100000,
+// 801168.900000 and 801531.300000; here each stop is a warning, nothing
+// waits, and the values are the same.  Requests single precision cannot
+// answer get the exact limits rounded to single precision, as in the
+// dialogue (1.207804 2.422352 3.250425 for 10 200).
+TEST(CommandLine, LegacyStoppedSearchesWarnAndStillAnswer) {
+  const auto result = run({"--legacy", "800000", "0", "10", "200"});
+  EXPECT_EQ(
+      result.out,
+      std::string(table_header) +
+          "    800000                        0       800459.1       801168.9       801531.3\n"
+          "        10                      200       1.207804       2.422352       3.250425\n");
+  const std::string stopped = " (Nm=800000, b=0); the value printed is the last bisection point\n";
+  EXPECT_EQ(result.err,
+            "effect-limit: argument 1: warning: too many bisections at 68.27%" + stopped +
+                "effect-limit: argument 1: warning: too many bisections at 90%" + stopped +
+                "effect-limit: argument 1: warning: too many bisections at 95.45%" + stopped);
+  EXPECT_EQ(result.exit_status, 0);
+}
+
 TEST(CommandLine, LegacyCsvLimitsAreTheDialogueFloats) {
   const auto result = run({"--legacy", "-f", "csv", "5", "1", "10", "3", "0", "7", "1", "0"});
   // The dialogue's digits: seven significant ones (it shows 12.407330 and
