@@ -8,42 +8,13 @@
 #include <string>
 #include <vector>
 
-namespace robustness {
+#include "support/report_texts.hpp"
 
-/// The message line of each numbered report of class F, written out here so
-/// that a changed text fails the tests; empty for an unknown number.
-inline std::string report_message(int number) {
-  static const struct {
-    int number;
-    const char* text;
-  } messages[] = {
-      {6100, "integer value out of range: the value or repeat count exceeds 32 bits"},
-      {6101, "invalid character in an integer value or repeat count"},
-      {6102, "real value out of range: the magnitude exceeds the double-precision range"},
-      {6103, "invalid real value: the text is not a number"},
-      {6104, "real value too large for single precision"},
-      {6302, "more than one '#' in an integer value"},
-      {6303, "radix outside the range 2 to 36"},
-      {6407, "input line longer than 130 characters"},
-      {6421, "write refused: access denied"},
-      {6422, "write failed: no space left on the device"},
-      {6500, "standard input cannot be read"},
-      {6501, "end of input"},
-      {6502, "repeat count of zero"},
-      {6503, "more than one repeat count in a value"},
-      {6504, "a parenthesised or quoted value cannot be read as a number"},
-      {6602, "numeric field wider than the output line"},
-      {6700, "not enough memory for the console unit"},
-  };
-  for (const auto& m : messages) {
-    if (m.number == number) return m.text;
-  }
-  return "";
-}
+namespace robustness {
 
 /// Success when `err` is exactly one report: "\r\nrun-time error ", the class
 /// letter and four digits, the statement label, one line of message text
-/// (the text of report_message for class F), then CR LF, and nothing else.
+/// (the literal text of test_support::report_text for class F), then CR LF, and nothing else.
 inline ::testing::AssertionResult is_one_report(const std::string& err) {
   const std::string head = "\r\nrun-time error ";
   if (err.compare(0, head.size(), head) != 0 || err.size() < head.size() + 9) {
@@ -67,7 +38,7 @@ inline ::testing::AssertionResult is_one_report(const std::string& err) {
     }
     return ::testing::AssertionSuccess();
   }
-  const std::string message = report_message(number);
+  const std::string message = test_support::report_text(number);
   if (message.empty())
     return ::testing::AssertionFailure() << "unknown number in \"" << err << "\"";
   for (const std::string label : {": READ(CON)\r\n- ", ": WRITE(CON)\r\n- ", "\r\n- "}) {

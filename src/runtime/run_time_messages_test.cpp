@@ -4,34 +4,14 @@
 
 #include <string>
 
+#include "support/report_texts.hpp"
+
 namespace runtime {
 namespace {
 
 struct literal_message {
   int number;
   const char* text;
-};
-
-// Every F report's message, written out literally.
-constexpr literal_message run_time_messages[] = {
-    {6100, "integer value out of range: the value or repeat count exceeds 32 bits"},
-    {6101, "invalid character in an integer value or repeat count"},
-    {6102, "real value out of range: the magnitude exceeds the double-precision range"},
-    {6103, "invalid real value: the text is not a number"},
-    {6104, "real value too large for single precision"},
-    {6302, "more than one '#' in an integer value"},
-    {6303, "radix outside the range 2 to 36"},
-    {6407, "input line longer than 130 characters"},
-    {6421, "write refused: access denied"},
-    {6422, "write failed: no space left on the device"},
-    {6500, "standard input cannot be read"},
-    {6501, "end of input"},
-    {6502, "repeat count of zero"},
-    {6503, "more than one repeat count in a value"},
-    {6504, "a parenthesised or quoted value cannot be read as a number"},
-    {6505, "measured number of events must not be negative"},
-    {6506, "background must not be negative"},
-    {6700, "not enough memory for the console unit"},
 };
 
 // Every M report's word: the floating-point exceptions, then the
@@ -49,7 +29,7 @@ constexpr literal_message start_up_messages[] = {
 };
 
 TEST(RunTimeMessages, EveryTextIsTheLiteralOne) {
-  for (const literal_message& m : run_time_messages) {
+  for (const test_support::literal_report_text& m : test_support::report_texts) {
     EXPECT_EQ(std::string(run_time_message(m.number)), m.text) << "F" << m.number;
   }
   for (const literal_message& m : math_report_words) {
@@ -79,9 +59,9 @@ TEST(RunTimeMessages, NamedNumbersAreTheReportedOnes) {
       error_zero_repeat_count, error_second_repeat_count, error_value_form,
       error_negative_count,    error_negative_background, error_no_memory,
   };
-  ASSERT_EQ(std::size(named), std::size(run_time_messages));
+  ASSERT_EQ(std::size(named), std::size(test_support::report_texts));
   for (std::size_t i = 0; i < std::size(named); ++i) {
-    EXPECT_EQ(named[i], run_time_messages[i].number) << i;
+    EXPECT_EQ(named[i], test_support::report_texts[i].number) << i;
   }
   const int math_named[] = {
       error_floating_point_unclassified,
