@@ -2,22 +2,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "console/console_state.hpp"
 #include "console/console_unit.hpp"
 #include "console/test_requests.hpp"
-#include "platform/test_terminal.hpp"
 #include "support/child_process.hpp"
+#include "support/pseudo_terminal.hpp"
+#include "support/pty_session.hpp"
 
 namespace console {
 namespace {
@@ -115,23 +114,27 @@ TEST(LineInput, StandardInputThatCannotSupplyALine) {
 }
 
 TEST(LineInput, LineDeliveredInTwoPiecesIsOneRecord) {
-  const test_support::child_result result = test_support::run_in_child([] {
-    int fds[2];
-    if (::pipe(fds) != 0) ::_exit(3);
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-      ::close(fds[0]);
-      write_whole(fds[1], "12");
-      ::usleep(200000);
-      write_whole(fds[1], "3 4.5\n");
-      ::_exit(0);
-    }
-    ::close(fds[1]);
-    ::dup2(fds[0], 0);
-    ::close(fds[0]);
+  test_support::child_process child([] {
     test_support::make_units();
     test_support::read_requests(2);
   });
+  const std::string pieces[] = {"12", "3 4.5\n"};
+  std::size_t given = 0;
+  test_support::child_result result;
+  test_support::exchange_plan plan;
+  plan.input = [&](std::string& piece) {
+    if (given == std::size(pieces)) return false;
+    // The second piece waits until the child has read the first.
+    if (given == 0 || child.unread_input() == 0) piece = pieces[given++];
+    return true;
+  };
+  plan.out = test_support::append_to(result.out);
+  plan.err = test_support::append_to(result.err);
+  plan.tick = [] {};  // wakes the exchange to offer the second piece
+  plan.tick_interval_ms = 10;
+  plan.deadline = test_support::deadline_in(10000);
+  EXPECT_EQ(child.exchange(plan), test_support::exchange_end::outputs_closed);
+  result.exit_status = child.wait().exit_status;
   EXPECT_EQ(result.out, request_text(123, 4.5f));
   EXPECT_EQ(result.err, read_error_report(6501));
   EXPECT_EQ(result.exit_status, 1);
@@ -187,82 +190,36 @@ TEST(LineInput, LongLineIsReadInChunksAndItsLeftoversDiscarded) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
-// What a child run at a pseudo-terminal left behind.
-struct terminal_result {
-  std::string out;
-  std::string err;
-  int exit_status = -1;
-};
-
-// Runs `body` in a child whose standard input is the slave side of a
-// pseudo-terminal into which `typed` has been typed.  Standard output is the
+// Runs `body` in a child whose standard input is a pseudo-terminal (without
+// signal keys) into which `typed` has been typed.  Standard output is the
 // same terminal (a shared console) or a pipe.
-terminal_result run_at_terminal(const std::function<void()>& body, const std::string& typed,
-                                bool output_at_terminal) {
-  terminal_result result;
-  test_support::test_terminal terminal = test_support::open_test_terminal();
-  int out_pipe[2], err_pipe[2];
-  if (terminal.slave < 0 || ::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
-    ADD_FAILURE() << "no pseudo-terminal";
+test_support::child_result run_at_terminal(const std::function<void()>& body,
+                                           const std::string& typed, bool output_at_terminal) {
+  test_support::child_result result;
+  if (output_at_terminal) {
+    test_support::pty_session session(body, test_support::terminal_signals::off);
+    session.type(typed);
+    result.out = session.wait_for_exit();
+    result.err = session.err();
+    result.exit_status = session.exit_status();
     return result;
   }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    ::dup2(terminal.slave, 0);
-    ::dup2(output_at_terminal ? terminal.slave : out_pipe[1], 1);
-    ::dup2(err_pipe[1], 2);
-    ::close(out_pipe[0]);
-    ::close(err_pipe[0]);
-    body();
-    ::_exit(0);
+  test_support::pseudo_terminal terminal(test_support::terminal_signals::off);
+  const int slave = terminal.slave();
+  test_support::child_process child(
+      body, test_support::stdio_plan(test_support::parent_descriptor(slave), test_support::piped(),
+                                     test_support::piped(), slave));
+  terminal.close_slave();
+  terminal.type(typed);
+  test_support::exchange_plan plan;
+  plan.out = test_support::append_to(result.out);
+  plan.err = test_support::append_to(result.err);
+  plan.deadline = test_support::deadline_in(10000);
+  if (child.exchange(plan) == test_support::exchange_end::deadline) {
+    ADD_FAILURE() << "the child is still waiting for input";
+    child.kill(SIGKILL);
   }
-  ::close(terminal.slave);
-  terminal.slave = -1;
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  write_whole(terminal.master, typed);
-  int out_fd = output_at_terminal ? terminal.master : out_pipe[0];
-  int err_fd = err_pipe[0];
-  if (output_at_terminal) ::close(out_pipe[0]);
-  while (out_fd >= 0 || err_fd >= 0) {
-    pollfd fds[2];
-    int n = 0;
-    if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
-    if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
-    const int ready = ::poll(fds, nfds_t(n), 10000);
-    if (ready == 0) {
-      ADD_FAILURE() << "the child is still waiting for input";
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < n; ++i) {
-      if (fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        (fds[i].fd == err_fd ? result.err : result.out).append(buffer, std::size_t(got));
-        continue;
-      }
-      // A terminal's master reports EIO once the last slave is closed.
-      if (got < 0 && errno == EINTR) continue;
-      if (fds[i].fd == err_fd) {
-        ::close(err_fd);
-        err_fd = -1;
-      } else {
-        if (!output_at_terminal) ::close(out_fd);
-        out_fd = -1;
-      }
-    }
-  }
-  if (out_fd >= 0 && !output_at_terminal) ::close(out_fd);
-  if (err_fd >= 0) ::close(err_fd);
-  result.exit_status = test_support::wait_for_child(pid).exit_status;
-  test_support::close_test_terminal(terminal);
+  result.exit_status = child.wait().exit_status;
   return result;
 }
 
@@ -299,7 +256,7 @@ TEST(LineInput, TypedLines) {
   };
   for (const typed_case& c : cases) {
     const int statements = c.statements;
-    const terminal_result result = run_at_terminal(
+    const test_support::child_result result = run_at_terminal(
         [statements] {
           test_support::make_units();
           test_support::read_requests(statements);
@@ -326,7 +283,7 @@ TEST(LineInput, SharedConsoleEndsTheOpenLineBeforeReading) {
       {false, false, after},
   };
   for (const owed_line_case& c : cases) {
-    const terminal_result result = run_at_terminal(
+    const test_support::child_result result = run_at_terminal(
         [&c] {
           test_support::make_units();
           console_state.units.input->line_open = c.line_open;

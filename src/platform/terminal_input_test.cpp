@@ -7,30 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_terminal.hpp"
+#include "support/pseudo_terminal.hpp"
 
 namespace platform {
 namespace {
 
 class TerminalInput : public ::testing::Test {
  protected:
-  void SetUp() override {
-    terminal_ = test_support::open_test_terminal();
-    ASSERT_GE(terminal_.slave, 0);
-  }
-  void TearDown() override { test_support::close_test_terminal(terminal_); }
-
-  void type(const std::string& text) {
-    ASSERT_EQ(::write(terminal_.master, text.data(), text.size()), ssize_t(text.size()));
-  }
-
   // The chunks of successive reads of at most `capacity` bytes, until one
   // ends in LF or `reads` reads have been made.
   std::vector<std::string> chunks(std::size_t capacity, int reads = 100) {
     std::vector<std::string> got;
     std::vector<unsigned char> buffer(capacity);
     for (int i = 0; i < reads; ++i) {
-      const read_result r = read_terminal_chunk(line_, terminal_.slave, buffer.data(), capacity);
+      const read_result r = read_terminal_chunk(line_, terminal_.slave(), buffer.data(), capacity);
       if (r.count <= 0) break;
       got.emplace_back(reinterpret_cast<const char*>(buffer.data()), std::size_t(r.count));
       if (got.back().back() == '\n') break;
@@ -38,55 +28,55 @@ class TerminalInput : public ::testing::Test {
     return got;
   }
 
-  test_support::test_terminal terminal_;
+  test_support::pseudo_terminal terminal_{test_support::terminal_signals::off};
   terminal_line line_;
 };
 
 TEST_F(TerminalInput, TypedLineEndsInCarriageReturnLineFeed) {
-  type("5 3\n");
+  terminal_.type("5 3\n");
   EXPECT_EQ(chunks(132), std::vector<std::string>{"5 3\r\n"});
 }
 
 TEST_F(TerminalInput, LineOf130CharactersFillsOneChunk) {
-  type(std::string(130, 'x') + "\n");
+  terminal_.type(std::string(130, 'x') + "\n");
   EXPECT_EQ(chunks(132), std::vector<std::string>{std::string(130, 'x') + "\r\n"});
 }
 
 TEST_F(TerminalInput, LongerLineIsHandedOutOverSeveralReads) {
-  type(std::string(131, 'x') + "\n" + std::string(300, 'y') + "\n");
+  terminal_.type(std::string(131, 'x') + "\n" + std::string(300, 'y') + "\n");
   EXPECT_EQ(chunks(132), (std::vector<std::string>{std::string(131, 'x') + "\r", "\n"}));
   EXPECT_EQ(chunks(132), (std::vector<std::string>{std::string(132, 'y'), std::string(132, 'y'),
                                                    std::string(36, 'y') + "\r\n"}));
 }
 
 TEST_F(TerminalInput, LineEndSplitBetweenReads) {
-  type("abc\nd\n");
+  terminal_.type("abc\nd\n");
   EXPECT_EQ(chunks(2), (std::vector<std::string>{"ab", "c\r", "\n"}));
   EXPECT_EQ(chunks(2), (std::vector<std::string>{"d\r", "\n"}));
 }
 
 TEST_F(TerminalInput, EndOfFileCharacterAtLineStartIsEndOfInput) {
-  type("\x04");
+  terminal_.type("\x04");
   unsigned char buffer[132];
-  EXPECT_EQ(read_terminal_chunk(line_, terminal_.slave, buffer, sizeof buffer).count, 0);
+  EXPECT_EQ(read_terminal_chunk(line_, terminal_.slave(), buffer, sizeof buffer).count, 0);
 }
 
 TEST_F(TerminalInput, EndOfFileCharacterAfterTextDeliversTheTextAlone) {
-  type("ab\x04\x04");
+  terminal_.type("ab\x04\x04");
   unsigned char buffer[132];
-  const read_result first = read_terminal_chunk(line_, terminal_.slave, buffer, sizeof buffer);
+  const read_result first = read_terminal_chunk(line_, terminal_.slave(), buffer, sizeof buffer);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), std::size_t(first.count)), "ab");
-  EXPECT_EQ(read_terminal_chunk(line_, terminal_.slave, buffer, sizeof buffer).count, 0);
+  EXPECT_EQ(read_terminal_chunk(line_, terminal_.slave(), buffer, sizeof buffer).count, 0);
 }
 
 TEST_F(TerminalInput, SeveralLinesInOneReadAreHandedOutOneAtATime) {
   termios mode{};
-  ASSERT_EQ(::tcgetattr(terminal_.slave, &mode), 0);
+  ASSERT_EQ(::tcgetattr(terminal_.slave(), &mode), 0);
   mode.c_lflag &= ~tcflag_t(ICANON);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  ASSERT_EQ(::tcsetattr(terminal_.slave, TCSANOW, &mode), 0);
-  type("1 2\n3 4\n");
+  ASSERT_EQ(::tcsetattr(terminal_.slave(), TCSANOW, &mode), 0);
+  terminal_.type("1 2\n3 4\n");
   ::usleep(100000);  // let both lines reach the slave before the first read
   EXPECT_EQ(chunks(132), std::vector<std::string>{"1 2\r\n"});
   EXPECT_EQ(chunks(132), std::vector<std::string>{"3 4\r\n"});

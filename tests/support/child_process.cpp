@@ -236,6 +236,12 @@ exchange_end child_process::exchange(const exchange_plan& plan) {
   }
 }
 
+std::size_t child_process::unread_input() const {
+  int unread = 0;
+  if (in_ < 0 || ::ioctl(in_, FIONREAD, &unread) != 0) throw std::runtime_error("FIONREAD failed");
+  return std::size_t(unread);
+}
+
 void child_process::kill(int signal_number) {
   if (pid_ > 0 && !outcome_) ::kill(pid_, signal_number);
 }

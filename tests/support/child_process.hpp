@@ -4,6 +4,7 @@
 // failures, signals).  Every test that forks goes through here.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,6 +82,8 @@ std::function<void()> program(const std::vector<std::string>& argv,
                               const std::vector<std::string>& env = {});
 
 /// Produces the next piece of a child's input; false when the input ends.
+/// True with an empty piece means nothing yet: the source is asked again
+/// when the exchange next wakes (at the latest at its next tick).
 using input_source = std::function<bool(std::string& piece)>;
 
 /// An input source giving `text` once (nothing when it is empty).
@@ -129,6 +132,11 @@ class child_process {
   int in() const { return in_; }    ///< the parent's end of piped input, or -1
   int out() const { return out_; }  ///< the parent's end of piped output, or -1
   int err() const { return err_; }  ///< the parent's end of piped error, or -1
+
+  /// The bytes fed to piped input that the child has not read yet; 0 when the
+  /// child has taken everything, so that what is fed next reaches it by a read
+  /// of its own.
+  std::size_t unread_input() const;
 
   void close_in();   ///< closes the parent's end of the input: the child reads its end
   void close_out();  ///< closes the parent's end of the output: the child's reader is gone

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace test_support {
@@ -36,6 +37,16 @@ pseudo_terminal::~pseudo_terminal() {
   close_slave();
   if (master_ >= 0) ::close(master_);
   master_ = -1;
+}
+
+void pseudo_terminal::type(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("cannot type at the terminal");
+    done += std::size_t(n);
+  }
 }
 
 void pseudo_terminal::close_slave() {

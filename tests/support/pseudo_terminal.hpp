@@ -3,6 +3,8 @@
 // a terminal delivers them and written bytes reach the master side unchanged.
 #pragma once
 
+#include <string>
+
 namespace test_support {
 
 /// Whether the terminal turns Ctrl-C and its other special keys into signals.
@@ -20,6 +22,9 @@ class pseudo_terminal {
 
   int master() const { return master_; }  ///< the side a test types into and reads from
   int slave() const { return slave_; }    ///< the program's side, or -1 once closed
+  /// Types `bytes` at the master side ("\n" is Enter, "\x04" Ctrl-D, "\x03"
+  /// Ctrl-C); throws when they cannot all be written.
+  void type(const std::string& bytes);
   /// Closes the parent's slave: the master then reads EIO once no child holds it.
   void close_slave();
 

@@ -3,28 +3,21 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <stdexcept>
-
 namespace test_support {
 
 pty_session::pty_session(const std::vector<std::string>& argv, const std::vector<std::string>& env)
-    : terminal_(terminal_signals::on),
-      child_(program(argv, env),
-             stdio_plan(parent_descriptor(terminal_.slave()), parent_descriptor(terminal_.slave()),
-                        piped(), terminal_.slave())) {
-  // Only the program holds the terminal now: its end shows as EIO on the master.
+    : pty_session(program(argv, env), terminal_signals::on) {}
+
+pty_session::pty_session(const std::function<void()>& body, terminal_signals signals)
+    : terminal_(signals),
+      child_(body, stdio_plan(parent_descriptor(terminal_.slave()),
+                              parent_descriptor(terminal_.slave()), piped(), terminal_.slave())) {
+  // Only the child holds the terminal now: its end shows as EIO on the master.
   terminal_.close_slave();
 }
 
 void pty_session::type(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(terminal_.master(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("cannot type at the terminal");
-    done += std::size_t(n);
-  }
+  terminal_.type(bytes);
 }
 
 // Moves whatever is ready by `deadline` into the buffers; false once nothing

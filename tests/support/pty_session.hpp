@@ -1,8 +1,9 @@
-// A program running on a pseudo-terminal, as a user at a terminal runs it:
-// standard input and output are the terminal (canonical line input, no echo,
-// no output processing, so the program's bytes are read back unaltered), its
-// controlling terminal, so that Ctrl-C sends SIGINT; standard error is a pipe
-// of its own.
+// A program (or code in a forked child) running on a pseudo-terminal, as a
+// user at a terminal runs it: standard input and output are the terminal
+// (canonical line input, no echo, no output processing, so the child's bytes
+// are read back unaltered), its controlling terminal, so that Ctrl-C sends
+// SIGINT when the terminal's signals are on; standard error is a pipe of its
+// own.
 #pragma once
 
 #include <functional>
@@ -16,9 +17,13 @@ namespace test_support {
 
 class pty_session {
  public:
-  /// Starts `argv` with environment `env` (the current one when empty).
+  /// Starts `argv` with environment `env` (the current one when empty), on
+  /// a terminal whose special keys send signals.
   explicit pty_session(const std::vector<std::string>& argv,
                        const std::vector<std::string>& env = {});
+  /// Runs `body` in a forked child on a terminal whose special keys send
+  /// signals or not, as `signals` says; the child exits 0 when `body` returns.
+  pty_session(const std::function<void()>& body, terminal_signals signals);
 
   /// Types `bytes` at the terminal ("\n" is Enter, "\x04" Ctrl-D, "\x03" Ctrl-C).
   void type(const std::string& bytes);
