@@ -129,8 +129,10 @@ TEST(Installation, InstallsAWorkingCalculatorLibraryAndManualPage) {
       shell("MANWIDTH=80 man --warnings -l " + root + "/share/man/man1/effect-limit.1");
   EXPECT_EQ(page.exit_status, 0);
   EXPECT_EQ(page.err, "");
-  for (const char* section : {"NAME", "SYNOPSIS", "THE DIALOGUE", "CONFIDENCE LEVELS", "INPUT",
-                              "ENVIRONMENT", "EXIT STATUS", "DIAGNOSTICS", "LINUX BEHAVIOUR"}) {
+  for (const char* section :
+       {"NAME", "SYNOPSIS", "OPTIONS", "REQUEST FORMAT", "OUTPUT", "THE DIALOGUE",
+        "CONFIDENCE LEVELS", "INPUT", "ENVIRONMENT", "LINUX BEHAVIOUR", "METHOD AND ACCURACY",
+        "EXIT STATUS", "DIAGNOSTICS", "EXAMPLES"}) {
     EXPECT_NE(page.out.find(section), std::string::npos) << section;
   }
 }
