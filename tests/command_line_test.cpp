@@ -354,7 +354,7 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(run({"-h"}).out, help.out);
 
   const auto version = run({"-V"});
-  EXPECT_EQ(version.out, "effect-limit 1.0.0\n");
+  EXPECT_EQ(version.out, "effect-limit 2.0.0\n");
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(version.exit_status, 0);
 }

@@ -50,6 +50,14 @@ std::string fenced_block(const std::string& text, const std::string& fence, std:
   return end == std::string::npos ? "" : text.substr(body, end - body);
 }
 
+// The first line of `text` that starts with `prefix`, without the prefix.
+std::string line_after(const std::string& text, const std::string& prefix) {
+  const std::size_t at = text.rfind(prefix, 0) == 0 ? 0 : text.find("\n" + prefix);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + (at == 0 ? 0 : 1) + prefix.size();
+  return text.substr(start, text.find('\n', start) - start);
+}
+
 test_support::child_result shell(const std::string& command) {
   return run_program({"/bin/sh", "-c", command});
 }
@@ -78,6 +86,15 @@ TEST(Installation, InstallsAWorkingCalculatorLibraryAndManualPage) {
                          expected::prompt + "\r\n");
   EXPECT_EQ(run.err, expected::end_of_input_report());
   EXPECT_EQ(run.exit_status, 1);
+
+  // One version everywhere: what --version says is what the manual page's
+  // title line and the pkg-config file say.
+  const std::string version =
+      line_after(run_program({root + "/bin/effect-limit", "-V"}).out, "effect-limit ");
+  ASSERT_NE(version, "");
+  EXPECT_EQ(line_after(read_file(root + "/share/man/man1/effect-limit.1"), ".TH "),
+            "EFFECT-LIMIT 1 2026 \"effect-limit " + version + "\" \"User Commands\"");
+  EXPECT_EQ(line_after(read_file(lib + "/pkgconfig/effect-limit.pc"), "Version: "), version);
 
   // The README's example program, built against the installed header and
   // library only, prints what the README says it prints.
@@ -112,8 +129,10 @@ TEST(Installation, InstallsAWorkingCalculatorLibraryAndManualPage) {
       shell("MANWIDTH=80 man --warnings -l " + root + "/share/man/man1/effect-limit.1");
   EXPECT_EQ(page.exit_status, 0);
   EXPECT_EQ(page.err, "");
-  for (const char* section : {"NAME", "SYNOPSIS", "THE DIALOGUE", "CONFIDENCE LEVELS", "INPUT",
-                              "ENVIRONMENT", "EXIT STATUS", "DIAGNOSTICS", "LINUX BEHAVIOUR"}) {
+  for (const char* section :
+       {"NAME", "SYNOPSIS", "OPTIONS", "REQUEST FORMAT", "OUTPUT", "THE DIALOGUE",
+        "CONFIDENCE LEVELS", "INPUT", "ENVIRONMENT", "LINUX BEHAVIOUR", "METHOD AND ACCURACY",
+        "EXIT STATUS", "DIAGNOSTICS", "EXAMPLES"}) {
     EXPECT_NE(page.out.find(section), std::string::npos) << section;
   }
 }
