@@ -42,13 +42,15 @@ struct limit_result {
   search_end end = search_end::converged;
 };
 
-/// The largest Nm the legacy arithmetic accepts (it counts in 32 bits).
-inline constexpr std::int64_t legacy_max_Nm = 2147483647;
+/// The largest Nm accepted: the legacy arithmetic counts in 32 bits, and the
+/// exact one's accuracy is measured up to here.
+inline constexpr std::int64_t max_Nm = 2147483647;
 
 /// The upper limit on the signal for `Nm` measured events (Nm >= 0) over the
 /// expected background `b` (finite, b >= 0) at `confidence` (0 < confidence
-/// < 1).  In legacy arithmetic Nm must not exceed legacy_max_Nm, and the
-/// value is the calculator's single-precision one, widened to double.
+/// < 1), Nm at most max_Nm.  In legacy arithmetic b must lie in the
+/// single-precision range, and the value is the calculator's
+/// single-precision one, widened to double.
 double upper_limit(std::int64_t Nm, double b, double confidence,
                    arithmetic how = arithmetic::exact);
 

@@ -52,14 +52,14 @@ Nm_value read_Nm(std::string_view text) {
   digits.erase(last + 1);
 
   if (scale < 0) return {0, value_error("Nm", text, "is not an integer")};
-  const std::string too_large = "is larger than " + std::to_string(effect_limit::legacy_max_Nm);
+  const std::string too_large = "is larger than " + std::to_string(effect_limit::max_Nm);
   if (static_cast<std::int64_t>(digits.size()) + scale > 10) {
     return {0, value_error("Nm", text, too_large)};
   }
   std::int64_t value = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), value);
   for (std::int64_t i = 0; i < scale; ++i) value *= 10;
-  if (value > effect_limit::legacy_max_Nm) return {0, value_error("Nm", text, too_large)};
+  if (value > effect_limit::max_Nm) return {0, value_error("Nm", text, too_large)};
   return {value, {}};
 }
 

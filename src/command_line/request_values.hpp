@@ -1,5 +1,5 @@
 // The two values of a request, read from their texts: Nm, a non-negative
-// integer up to effect_limit::legacy_max_Nm (in both arithmetics), and b, a
+// integer up to effect_limit::max_Nm (in both arithmetics), and b, a
 // non-negative finite real.  An error names the value and quotes its text.
 #pragma once
 

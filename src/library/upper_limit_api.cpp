@@ -1,7 +1,7 @@
 // The library's entry points: arguments checked and named in the messages,
 // the caller's floating-point environment kept, no pause and no output.
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -26,10 +26,9 @@ void check_arguments(std::int64_t Nm, double b, double confidence, arithmetic ho
   if (Nm < 0) {
     throw std::invalid_argument("effect_limit: Nm must not be negative, got " + std::to_string(Nm));
   }
-  if (how == arithmetic::legacy && Nm > legacy_max_Nm) {
-    throw std::invalid_argument(
-        "effect_limit: Nm must not exceed 2147483647 in legacy arithmetic, got " +
-        std::to_string(Nm));
+  if (Nm > max_Nm) {
+    throw std::invalid_argument("effect_limit: Nm must not exceed 2147483647, got " +
+                                std::to_string(Nm));
   }
   if (!std::isfinite(b) || b < 0.0) {
     throw std::invalid_argument("effect_limit: b must be finite and not negative, got " +

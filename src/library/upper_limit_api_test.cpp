@@ -38,7 +38,9 @@ TEST(UpperLimitApi, InvalidArgumentsThrowNamingTheArgument) {
   } cases[] = {
       {-1, 0.0, 0.9, arithmetic::exact, "effect_limit: Nm must not be negative, got -1"},
       {2147483648, 0.0, 0.9, arithmetic::legacy,
-       "effect_limit: Nm must not exceed 2147483647 in legacy arithmetic, got 2147483648"},
+       "effect_limit: Nm must not exceed 2147483647, got 2147483648"},
+      {9223372036854775807, 0.0, 0.9, arithmetic::exact,
+       "effect_limit: Nm must not exceed 2147483647, got 9223372036854775807"},
       {3, -0.5, 0.9, arithmetic::exact,
        "effect_limit: b must be finite and not negative, got -0.5"},
       {3, nan, 0.9, arithmetic::legacy, "effect_limit: b must be finite and not negative, got nan"},
