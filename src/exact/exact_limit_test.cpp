@@ -1,5 +1,6 @@
-// The exact solver against the committed 40-digit reference table
-// (scripts/make-reference-limits), and the properties any limit must have.
+// The exact solver against the committed reference table, computed to 45
+// digits and stored to 25 (scripts/make-reference-limits), and the properties
+// any limit must have.
 #include "exact/exact_limit.hpp"
 
 #include <gtest/gtest.h>
