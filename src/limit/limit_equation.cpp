@@ -16,7 +16,9 @@ float limit_equation(float s) {
   //   3. the check that the sums can be compared, then the quotient.
   // Sums known from a completed evaluation of the same Nm and b are reused:
   // what produced them did not fail then and would not fail now.
-  const limit_parameters_record& parameters = state.limit_parameters;
+  // A copy: nothing below changes the request, and GCC 12's null check on a
+  // reference into thread_local state misfires under the sanitizers.
+  const limit_parameters_record parameters = state.limit_parameters;
   const std::int32_t Nm = parameters.Nm;
   select_sum_memo(Nm, parameters.b);
   const double b = double(parameters.b);
