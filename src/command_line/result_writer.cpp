@@ -23,7 +23,7 @@ std::string to_text(T value, Format... format) {
 // exponents -4 to digits - 1, exponent form otherwise.  The exponent is the
 // one of the value rounded to `digits` digits (9.9999996 is 10.00000).
 std::string significant_text(double value, int digits) {
-  const std::string scientific = to_text(value, std::chars_format::scientific, digits - 1);
+  std::string scientific = to_text(value, std::chars_format::scientific, digits - 1);
   int exponent = 0;
   const std::size_t e = scientific.find('e');
   std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1),
