@@ -20,6 +20,7 @@
 
 #include "support/child_process.hpp"
 #include "support/pty_session.hpp"
+#include "support/scratch_file.hpp"
 
 namespace {
 
@@ -30,22 +31,7 @@ child_result run(std::vector<std::string> arguments, const std::string& input = 
   return test_support::run_program(arguments, input);
 }
 
-// A file holding `text`, removed at the end of the test.
-class scratch_file {
- public:
-  explicit scratch_file(const std::string& text) {
-    char name[] = "/tmp/command_line_testXXXXXX";
-    const int fd = ::mkstemp(name);
-    path_ = name;
-    EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
-    ::close(fd);
-  }
-  ~scratch_file() { ::unlink(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using test_support::scratch_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

@@ -8,25 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_file.hpp"
+
 namespace command_line {
 namespace {
 
-// A regular file holding `text`, removed at the end of the test.
-class scratch_file {
- public:
-  explicit scratch_file(const std::string& text) {
-    char name[] = "/tmp/request_source_testXXXXXX";
-    const int fd = ::mkstemp(name);
-    path_ = name;
-    EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
-    ::close(fd);
-  }
-  ~scratch_file() { ::unlink(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using test_support::scratch_file;
 
 struct read_line {
   line_reader::status status;
