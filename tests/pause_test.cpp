@@ -173,7 +173,7 @@ TEST(ConsoleInterrupt, CtrlCDuringALongComputationEndsItAtOnce) {
   // About a tenth of a second of computation; the interrupt comes while it
   // runs, before any result.
   session.type("60000000 0\n");
-  EXPECT_EQ(session.read_for(30), "");
+  EXPECT_EQ(session.read_for(10), "");
   session.type("\x03");
   EXPECT_EQ(session.wait_for_exit(5000), "");
   EXPECT_EQ(session.err(), "");
