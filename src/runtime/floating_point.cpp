@@ -17,7 +17,7 @@ constexpr unsigned int mxcsr_all_masks = 0x1f80;
 
 void floating_point_trap(int, siginfo_t* info, void* context) {
   auto* uc = static_cast<ucontext_t*>(context);
-  if (runtime_state.in_math_library != 0) {
+  if (process_state.in_math_library != 0) {
     // The math library runs with every exception masked, so this cannot
     // normally happen; if it does, let the faulting instruction complete
     // with its default result: the math layer classifies the case itself and

@@ -13,8 +13,8 @@ namespace {
 // duration of one library call.
 class math_library_mark {
  public:
-  math_library_mark() { runtime::runtime_state.in_math_library = 1; }
-  ~math_library_mark() { runtime::runtime_state.in_math_library = 0; }
+  math_library_mark() { runtime::process_state.in_math_library = 1; }
+  ~math_library_mark() { runtime::process_state.in_math_library = 0; }
   math_library_mark(const math_library_mark&) = delete;
   math_library_mark& operator=(const math_library_mark&) = delete;
 };

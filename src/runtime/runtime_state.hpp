@@ -17,6 +17,6 @@ struct runtime_state {
 };
 
 /// The one run-time state of the process.
-extern struct runtime_state runtime_state;
+extern runtime_state process_state;
 
 }  // namespace runtime
