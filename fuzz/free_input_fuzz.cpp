@@ -199,9 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::classify_standard_handles();
   if (terminal) {
     platform::process_state.standard_handles.slot[0] = {platform::handle_kind::character_device,
-                                                         true, true};
+                                                        true, true};
     platform::process_state.standard_handles.slot[1] = {platform::handle_kind::character_device,
-                                                         true, true};
+                                                        true, true};
   }
   input_unit = console::console_unit{};
   output_unit = console::console_unit{};

@@ -22,6 +22,6 @@ struct legacy_limit_outcome {
 /// then perhaps been called, but nothing else is visible.  Uses the calling
 /// thread's caches (limit_state) only.
 legacy_limit_outcome legacy_upper_limit(std::int32_t Nm, float b, float confidence,
-                                        pause_function pause);
+                                        const pause_function& pause);
 
 }  // namespace limit

@@ -22,7 +22,8 @@ struct limit_state {
 /// blocks of log_factorial values (64 MiB), each cache starting afresh when
 /// full; the containers' own bookkeeping comes on top.
 inline constexpr std::size_t limit_state_value_bytes =
-    max_signal_sums * sizeof(signal_entry) + log_factorial_max_blocks * sizeof(log_factorial_values);
+    max_signal_sums * sizeof(signal_entry) +
+    log_factorial_max_blocks * sizeof(log_factorial_values);
 
 /// The calling thread's caches.
 extern thread_local limit_state thread_state;

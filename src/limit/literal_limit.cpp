@@ -31,7 +31,7 @@ float limit_equation_literal(const limit_request& request, float s) {
 }
 
 search_result upper_limit_literal(std::int32_t Nm, float b, float confidence,
-                                  pause_function pause) {
+                                  const pause_function& pause) {
   return search_upper_limit(limit_equation_literal, pause, Nm, b, confidence);
 }
 

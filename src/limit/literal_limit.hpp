@@ -15,6 +15,7 @@ namespace limit {
 float limit_equation_literal(const limit_request& request, float s);
 
 /// The upper-limit search solving limit_equation_literal, pausing through `pause`.
-search_result upper_limit_literal(std::int32_t Nm, float b, float confidence, pause_function pause);
+search_result upper_limit_literal(std::int32_t Nm, float b, float confidence,
+                                  const pause_function& pause);
 
 }  // namespace limit

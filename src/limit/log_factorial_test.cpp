@@ -78,7 +78,7 @@ TEST(LogFactorialTable, BlocksHoldTheSeriesValuesAndAreEvictedWhenFull) {
   // Fill the table: one more block clears it and keeps only the new one.
   for (std::size_t i = thread_state.log_factorials.size(); i < log_factorial_max_blocks; ++i) {
     thread_state.log_factorials.emplace(std::int64_t(1000000 + i),
-                                 std::make_unique<log_factorial_values>());
+                                        std::make_unique<log_factorial_values>());
   }
   ASSERT_EQ(thread_state.log_factorials.size(), log_factorial_max_blocks);
   const std::int64_t k = 5 * log_factorial_block_size + 3;
