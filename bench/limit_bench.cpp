@@ -29,7 +29,7 @@ constexpr float confidences[3] = {0.6827f, 0.90f, 0.9545f};
 void no_pause(const char*, std::int32_t) {}
 
 void reference_request(std::int32_t Nm, float b) {
-  limit::state = {};
+  limit::thread_state = {};
   for (const float confidence : confidences) {
     benchmark::DoNotOptimize(limit::upper_limit_literal(Nm, b, confidence, no_pause));
   }
@@ -37,7 +37,7 @@ void reference_request(std::int32_t Nm, float b) {
 
 // Every request starts cold: no kept sum, no log-factorial value.
 void production_request(std::int32_t Nm, float b) {
-  limit::state = {};
+  limit::thread_state = {};
   for (const float confidence : confidences) {
     benchmark::DoNotOptimize(
         limit::search_upper_limit(limit::limit_equation, no_pause, Nm, b, confidence));
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("legacy_answer/" + request_name(r)).c_str(),
                                  [r](benchmark::State& state) {
                                    for (auto _ : state) {
-                                     limit::state = {};
+                                     limit::thread_state = {};
                                      for (const float confidence : confidences) {
                                        benchmark::DoNotOptimize(effect_limit::legacy_answer(
                                            r.Nm, r.b, double(confidence), no_pause));

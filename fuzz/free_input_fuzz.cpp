@@ -193,19 +193,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A fresh process state: standard input a terminal or a pipe, standard
   // output not a terminal, so the units are separate unless both are.
-  platform::platform_state = {};
-  runtime::runtime_state = {};
-  console::console_state = {};
+  platform::process_state = {};
+  runtime::process_state = {};
+  console::process_state = {};
   platform::classify_standard_handles();
   if (terminal) {
-    platform::platform_state.standard_handles.slot[0] = {platform::handle_kind::character_device,
-                                                         true, true};
-    platform::platform_state.standard_handles.slot[1] = {platform::handle_kind::character_device,
-                                                         true, true};
+    platform::process_state.standard_handles.slot[0] = {platform::handle_kind::character_device,
+                                                        true, true};
+    platform::process_state.standard_handles.slot[1] = {platform::handle_kind::character_device,
+                                                        true, true};
   }
   input_unit = console::console_unit{};
   output_unit = console::console_unit{};
-  console::console_state.units = {&input_unit, terminal ? &input_unit : &output_unit, terminal};
+  console::process_state.units = {&input_unit, terminal ? &input_unit : &output_unit, terminal};
 
   run_statements_until_failure(data, size);
   saved.restore();

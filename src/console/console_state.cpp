@@ -2,6 +2,6 @@
 
 namespace console {
 
-struct console_state console_state;
+console_state process_state;
 
 }  // namespace console

@@ -23,6 +23,6 @@ struct console_state {
 };
 
 /// The one console state of the process.
-extern struct console_state console_state;
+extern console_state process_state;
 
 }  // namespace console

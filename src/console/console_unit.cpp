@@ -18,7 +18,7 @@ constexpr int standard_output = 1;
 void make_console_units() {
   // The units live until the process ends; running out of memory for one is
   // the run-time's own failure, reported outside any statement.
-  console_units& units = console_state.units;
+  console_units& units = process_state.units;
   console_unit* input = new (std::nothrow) console_unit;
   if (input == nullptr) {
     runtime::raise_run_time_error(runtime::error_no_memory, runtime::statement_kind::none);
@@ -37,22 +37,22 @@ void make_console_units() {
 }
 
 void unit_shutdown() {
-  if (console_state.shut_down) return;
-  console_state.shut_down = true;
-  const console_unit* output = console_state.units.output;
+  if (process_state.shut_down) return;
+  process_state.shut_down = true;
+  const console_unit* output = process_state.units.output;
   if (output != nullptr && output->line_open) {
     platform::write_ignoring_errors(standard_output, "\r\n", 2);
   }
 }
 
 void raise_read_error(int number) {
-  const console_unit* input = console_state.units.input;
+  const console_unit* input = process_state.units.input;
   runtime::raise_run_time_error(number, runtime::statement_kind::read,
                                 input != nullptr ? input->name : "CON");
 }
 
 void raise_write_error(int number) {
-  const console_unit* output = console_state.units.output;
+  const console_unit* output = process_state.units.output;
   runtime::raise_run_time_error(number, runtime::statement_kind::write,
                                 output != nullptr ? output->name : "CON");
 }

@@ -33,7 +33,7 @@ struct console_units {
   bool shared = false;             ///< standard input and output are both consoles
 };
 
-/// Makes the console units in console_state.units: one shared unit when
+/// Makes the console units in process_state.units: one shared unit when
 /// standard input and output are both consoles, else an input and an output
 /// unit.  Uses the standard handle table, so
 /// platform::classify_standard_handles() must run first.

@@ -16,7 +16,7 @@ TEST(UnitShutdown, EndsAnOpenOutputLineOnceOnly) {
   const auto open_line = run_in_child([] {
     static console_unit unit;
     unit.line_open = true;
-    console_state.units = {&unit, &unit, true};
+    process_state.units = {&unit, &unit, true};
     runtime::register_exit_handler(unit_shutdown);
     unit_shutdown();  // a second call does nothing
     raise_read_error(runtime::error_end_of_input);
@@ -26,7 +26,7 @@ TEST(UnitShutdown, EndsAnOpenOutputLineOnceOnly) {
 
   const auto closed_line = run_in_child([] {
     static console_unit unit;
-    console_state.units = {&unit, &unit, true};
+    process_state.units = {&unit, &unit, true};
     runtime::register_exit_handler(unit_shutdown);
     raise_read_error(runtime::error_end_of_input);
   });

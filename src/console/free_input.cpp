@@ -80,14 +80,14 @@ void read_repeat_count(input_scan_state& state, bool count_already_read) {
 // True when the next item is read at all: a slash ends the statement's input
 // unless a repeat count still supplies values.
 bool item_is_read() {
-  const input_scan_state& state = console_state.scan;
+  const input_scan_state& state = process_state.scan;
   return !(state.last_separator == slash && state.repeat_left == 0);
 }
 
 // True when the scanned value is to be converted; false for a null value.
 // Raises `too_long_error` for a value longer than the text holds.
 bool value_to_convert(int too_long_error) {
-  const input_scan_state& state = console_state.scan;
+  const input_scan_state& state = process_state.scan;
   if (state.value_length == 0) return false;
   if (state.form != value_form::plain) raise_read_error(runtime::error_value_form);
   if (state.value_too_long) raise_read_error(too_long_error);
@@ -97,7 +97,7 @@ bool value_to_convert(int too_long_error) {
 }  // namespace
 
 void scan_value() {
-  input_scan_state& state = console_state.scan;
+  input_scan_state& state = process_state.scan;
   if (state.repeat_left > 0) {
     --state.repeat_left;
     return;
@@ -176,7 +176,7 @@ void free_input_begin(std::int32_t unit) {
   // Every input statement of the system reads the console input unit.
   (void)unit;
   prepare_console_input();
-  input_scan_state& state = console_state.scan;
+  input_scan_state& state = process_state.scan;
   state.repeat_left = 0;
   state.last_separator = comma;
   state.ended_by_record_end = false;
@@ -186,7 +186,7 @@ void free_input_integer(std::int32_t& variable) {
   if (!item_is_read()) return;
   scan_value();
   if (!value_to_convert(runtime::error_integer_character)) return;
-  const input_scan_state& state = console_state.scan;
+  const input_scan_state& state = process_state.scan;
   variable = parse_integer_text(state.value_text, static_cast<std::size_t>(state.value_length));
 }
 
@@ -194,14 +194,14 @@ void free_input_real(float& variable) {
   if (!item_is_read()) return;
   scan_value();
   if (!value_to_convert(runtime::error_real_text)) return;
-  const input_scan_state& state = console_state.scan;
+  const input_scan_state& state = process_state.scan;
   variable = parse_real_text(state.value_text, static_cast<std::size_t>(state.value_length));
 }
 
 void free_input_end() {
   // A value ended by its record's end has finished the record; otherwise the
   // rest of the record, with any values left on it, is discarded.
-  if (!console_state.scan.ended_by_record_end) skip_input_record();
+  if (!process_state.scan.ended_by_record_end) skip_input_record();
 }
 
 }  // namespace console

@@ -32,7 +32,7 @@ struct input_scan_state {
   bool ended_by_record_end = false;     ///< the last scanned value was ended by its record's end
 };
 
-/// Scans the next value into console_state.scan, or reuses the repeated one.
+/// Scans the next value into process_state.scan, or reuses the repeated one.
 void scan_value();
 
 /// Begins a free-form input statement on the console input unit (every unit

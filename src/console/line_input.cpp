@@ -17,17 +17,17 @@ constexpr unsigned char line_feed = 0x0A;
 constexpr unsigned char end_of_file_mark = 0x1A;
 
 console_unit& input_unit() {
-  return *console_state.units.input;
+  return *process_state.units.input;
 }
 
 }  // namespace
 
 long read_input_chunk(void* buffer, std::size_t capacity) {
   const platform::standard_handle& handle =
-      platform::platform_state.standard_handles.slot[standard_input];
+      platform::process_state.standard_handles.slot[standard_input];
   if (!handle.usable) return -1;
   const platform::read_result got =
-      handle.terminal ? platform::read_terminal_chunk(platform::platform_state.standard_input_line,
+      handle.terminal ? platform::read_terminal_chunk(platform::process_state.standard_input_line,
                                                       standard_input, buffer, capacity)
                       : platform::read_once(standard_input, buffer, capacity);
   return got.count < 0 ? -1 : got.count;
@@ -42,8 +42,8 @@ unsigned char refill_record_buffer() {
   if (n == 0) {
     // A file or pipe whose last line has no line end: that record is ended
     // once, and only the read after it meets the end of input.
-    if (!console && console_state.line_input.record_open) {
-      console_state.line_input.record_open = false;
+    if (!console && process_state.line_input.record_open) {
+      process_state.line_input.record_open = false;
       unit.record_buffer[0] = line_feed;
       unit.last_index = 0;
       unit.position = 1;
@@ -65,7 +65,7 @@ unsigned char refill_record_buffer() {
       raise_read_error(runtime::error_line_too_long);
   } else {
     // A pipe may deliver a line in pieces: the next read continues the record.
-    console_state.line_input.record_open = !ends_in_line_feed;
+    process_state.line_input.record_open = !ends_in_line_feed;
   }
   if (n >= 3 && unit.record_buffer[n - 3] == end_of_file_mark) {
     raise_read_error(runtime::error_end_of_input);

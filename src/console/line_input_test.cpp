@@ -286,12 +286,12 @@ TEST(LineInput, SharedConsoleEndsTheOpenLineBeforeReading) {
     const test_support::child_result result = run_at_terminal(
         [&c] {
           test_support::make_units();
-          console_state.units.input->line_open = c.line_open;
-          console_state.units.input->advance_suppressed = c.advance_suppressed;
+          process_state.units.input->line_open = c.line_open;
+          process_state.units.input->advance_suppressed = c.advance_suppressed;
           test_support::read_requests(1);
           test_support::print_now(
-              std::string(console_state.units.shared ? "shared" : "separate") +
-              " line_open=" + (console_state.units.input->line_open ? "1" : "0") + "\n");
+              std::string(process_state.units.shared ? "shared" : "separate") +
+              " line_open=" + (process_state.units.input->line_open ? "1" : "0") + "\n");
         },
         "5 3\n", true);
     EXPECT_EQ(result.out, c.out) << c.line_open << c.advance_suppressed;

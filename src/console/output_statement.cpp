@@ -107,7 +107,7 @@ void perform_formatted(console_unit& unit, const output_statement& statement) {
 // Every unit code designates the console output unit: the calculator has no
 // other unit to write to.
 void output_begin(std::int32_t, const char* format, std::int32_t format_length) {
-  output_statement& statement = console_state.statement;
+  output_statement& statement = process_state.statement;
   try {
     statement.items.clear();
     statement.formatted = format != nullptr;
@@ -124,7 +124,7 @@ void output_begin(std::int32_t, const char* format, std::int32_t format_length) 
 
 void output_text_item(const char* text, std::int32_t length) {
   try {
-    console_state.statement.items.push_back(
+    process_state.statement.items.push_back(
         {true, std::string(text, length < 0 ? 0 : std::size_t(length)), 0.0f});
   } catch (const std::bad_alloc&) {
     out_of_memory();
@@ -133,15 +133,15 @@ void output_text_item(const char* text, std::int32_t length) {
 
 void output_real_item(float value) {
   try {
-    console_state.statement.items.push_back({false, std::string(), value});
+    process_state.statement.items.push_back({false, std::string(), value});
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
 }
 
 void output_end() {
-  output_statement& statement = console_state.statement;
-  console_unit& unit = *console_state.units.output;
+  output_statement& statement = process_state.statement;
+  console_unit& unit = *process_state.units.output;
   begin_output_records(unit);
   if (statement.formatted) {
     perform_formatted(unit, statement);

@@ -37,7 +37,7 @@ void formatted(const char* format) {
 // One unit serving both directions, as when input and output are a terminal.
 void use_shared_console() {
   static console::console_unit unit;
-  console::console_state.units = {&unit, &unit, true};
+  console::process_state.units = {&unit, &unit, true};
 }
 
 void use_separate_units() {

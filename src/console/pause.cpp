@@ -61,7 +61,7 @@ pause_reply read_reply() {
 void pause_prompt(const char* text, std::int32_t length) {
   // End the prompt's open line so that the message stands on its own line;
   // the unit's flags stay as they are.
-  const console_unit* output = console_state.units.output;
+  const console_unit* output = process_state.units.output;
   if (output != nullptr && output->line_open) {
     platform::write_ignoring_errors(standard_output, "\r\n", 2);
   }

@@ -7,7 +7,7 @@
 namespace effect_limit {
 
 limit::search_result legacy_answer(std::int32_t Nm, float b, double confidence,
-                                   limit::pause_function pause) {
+                                   const limit::pause_function& pause) {
   const float stored_confidence = float(confidence);
   const limit::legacy_limit_outcome outcome =
       limit::legacy_upper_limit(Nm, b, stored_confidence, pause);

@@ -16,6 +16,6 @@ namespace effect_limit {
 /// The exact fallback runs with the floating-point exceptions masked, so it
 /// is safe under the calculator's traps.
 limit::search_result legacy_answer(std::int32_t Nm, float b, double confidence,
-                                   limit::pause_function pause);
+                                   const limit::pause_function& pause);
 
 }  // namespace effect_limit

@@ -6,7 +6,7 @@
 namespace limit {
 
 legacy_limit_outcome legacy_upper_limit(std::int32_t Nm, float b, float confidence,
-                                        pause_function pause) {
+                                        const pause_function& pause) {
   // alpha = 1 - confidence must be a positive probability below 1.
   if (!(confidence > 0.0f && confidence < 1.0f)) return {};
   try {

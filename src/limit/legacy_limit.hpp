@@ -20,8 +20,8 @@ struct legacy_limit_outcome {
 /// strictly between 0 and 1, when the sums compared leave the normal range
 /// (see check_sums_comparable), or when any step would overflow; `pause` has
 /// then perhaps been called, but nothing else is visible.  Uses the calling
-/// thread's limit_state only.
+/// thread's caches (limit_state) only.
 legacy_limit_outcome legacy_upper_limit(std::int32_t Nm, float b, float confidence,
-                                        pause_function pause);
+                                        const pause_function& pause);
 
 }  // namespace limit

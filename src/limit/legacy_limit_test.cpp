@@ -33,7 +33,7 @@ TEST(LegacyUpperLimit, SoundRequestsKeepTheirBits) {
       {20, 1e-30f, {0x41b73599, 0x41d85c5d, 0x41ea8f93}},
       {1, 0x1p-149f, {0x401706b5, 0x4078f12c, 0x409b7346}},
   };
-  state = {};
+  thread_state = {};
   for (const golden_case& c : cases) {
     for (int i = 0; i < 3; ++i) {
       const legacy_limit_outcome r = legacy_upper_limit(c.Nm, c.b, levels[i], no_pause);
@@ -66,7 +66,7 @@ TEST(LegacyUpperLimit, SoundnessBoundaries) {
       {100000000, 0.0f, 0.90f, false}, {10, 3.0f, 1.0f, false},
       {10, 3.0f, 0.0f, false},
   };
-  state = {};
+  thread_state = {};
   for (const soundness_case& c : cases) {
     EXPECT_EQ(legacy_upper_limit(c.Nm, c.b, c.confidence, no_pause).sound, c.sound)
         << "Nm=" << c.Nm << " b=" << c.b << " level " << c.confidence;

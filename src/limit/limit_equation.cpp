@@ -1,12 +1,11 @@
 #include "limit/limit_equation.hpp"
 
-#include "limit/limit_state.hpp"
 #include "limit/poisson_sum.hpp"
 #include "limit/sum_memo.hpp"
 
 namespace limit {
 
-float limit_equation(float s) {
+float limit_equation(const limit_request& request, float s) {
   // The same stored values, comparisons and failures as the loop over every
   // k = 1 ... Nm (kept as limit_equation_literal), in the same order:
   //   1. exp(-lambda), then exp(-b), stored;
@@ -16,12 +15,9 @@ float limit_equation(float s) {
   //   3. the check that the sums can be compared, then the quotient.
   // Sums known from a completed evaluation of the same Nm and b are reused:
   // what produced them did not fail then and would not fail now.
-  // A copy: nothing below changes the request, and GCC 12's null check on a
-  // reference into thread_local state misfires under the sanitizers.
-  const limit_parameters_record parameters = state.limit_parameters;
-  const std::int32_t Nm = parameters.Nm;
-  select_sum_memo(Nm, parameters.b);
-  const double b = double(parameters.b);
+  const std::int32_t Nm = request.Nm;
+  select_sum_memo(Nm, request.b);
+  const double b = double(request.b);
   const double lambda = b + double(s);
   const float* const known_signal = memo_signal_sum(s);
   const float* const known_background = memo_background_sum();
@@ -31,7 +27,7 @@ float limit_equation(float s) {
   if (Nm >= 1) {
     // The loop's guards, tested in its order.
     const bool signal_active = known_signal == nullptr && lambda > 0.0;
-    const bool background_active = known_background == nullptr && parameters.b > 0.0f;
+    const bool background_active = known_background == nullptr && request.b > 0.0f;
     poisson_sum signal = start_poisson_sum(lambda, signal_sum, Nm, signal_active);
     poisson_sum background = start_poisson_sum(b, background_sum, Nm, background_active);
     // The two sums advance in the loop's order of terms, the signal term
@@ -46,9 +42,9 @@ float limit_equation(float s) {
     signal_sum = signal.sum;
     background_sum = background.sum;
   }
-  check_sums_comparable(background_sum, parameters.alpha);
+  check_sums_comparable(background_sum, request.alpha);
   const float value =
-      to_single(double(signal_sum) / double(background_sum) - double(parameters.alpha));
+      to_single(double(signal_sum) / double(background_sum) - double(request.alpha));
   remember_sums(s, signal_sum, background_sum);
   return value;
 }

@@ -3,10 +3,18 @@
 #pragma once
 
 #include <cfloat>
+#include <cstdint>
 
 #include "limit/legacy_math.hpp"
 
 namespace limit {
+
+/// What one search solves the equation for.
+struct limit_request {
+  std::int32_t Nm = 0;  ///< measured number of events
+  float b = 0.0f;       ///< supposed background
+  float alpha = 0.0f;   ///< 1 - confidence
+};
 
 /// The smallest signal sum at a root worth comparing: alpha times the
 /// background sum below it is a subnormal with fewer than 14 significant bits.
@@ -23,11 +31,10 @@ inline void check_sums_comparable(float background_sum, float alpha) {
   }
 }
 
-/// The probability ratio minus alpha at the trial effect `s`, using the Nm, b
-/// and alpha of the calling thread's limit_parameters; bit for bit the
-/// term-by-term loop, computing only the terms that can change a sum.
-/// Throws arithmetic_fault where the loop would fail or its sums cannot be
-/// compared soundly.
-float limit_equation(float s);
+/// The probability ratio minus alpha for `request` at the trial effect `s`;
+/// bit for bit the term-by-term loop, computing only the terms that can
+/// change a sum.  Throws arithmetic_fault where the loop would fail or its
+/// sums cannot be compared soundly.
+float limit_equation(const limit_request& request, float s);
 
 }  // namespace limit

@@ -14,30 +14,30 @@ namespace limit {
 namespace {
 
 TEST(LimitEquation, AtZeroEffectIsOneLessAlpha) {
-  state = {};
-  state.limit_parameters = {7, 2.5f, float(1.0 - double(0.90f))};
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(limit_equation(0.0f)),
-            std::bit_cast<std::uint32_t>(float(1.0 - double(state.limit_parameters.alpha))));
+  thread_state = {};
+  const limit_request request{7, 2.5f, float(1.0 - double(0.90f))};
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(limit_equation(request, 0.0f)),
+            std::bit_cast<std::uint32_t>(float(1.0 - double(request.alpha))));
 }
 
 // The sums kept between evaluations belong to one Nm and b: calls that switch
 // between requests, confidence levels and trial effects, revisiting earlier
 // ones, must each give the literal value.
 TEST(LimitEquation, KeptSumsFollowTheParameters) {
-  state = {};
-  const limit_parameters_record requests[] = {
+  thread_state = {};
+  const limit_request requests[] = {
       {10, 3.0f, 0.1f},  {10, 3.0000002f, 0.1f}, {11, 3.0f, 0.1f}, {10, 0.0f, 0.3173f},
       {10, -0.0f, 0.1f}, {400, 380.0f, 0.0455f}, {0, 3.0f, 0.1f},  {10, 3.0f, 0.0455f},
   };
   const float effects[] = {0.0f, -0.0f, 1.0f, 2.5f, 7.75f, 12.0f, 15.0f, 40.0f, 1e-7f};
   std::mt19937 random(2024);
   for (int i = 0; i < 3000; ++i) {
-    state.limit_parameters = requests[random() % std::size(requests)];
+    const limit_request& request = requests[random() % std::size(requests)];
     const float s = effects[random() % std::size(effects)];
-    const float expected = limit_equation_literal(s);
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(limit_equation(s)),
+    const float expected = limit_equation_literal(request, s);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(limit_equation(request, s)),
               std::bit_cast<std::uint32_t>(expected))
-        << "Nm=" << state.limit_parameters.Nm << " b=" << state.limit_parameters.b << " s=" << s;
+        << "Nm=" << request.Nm << " b=" << request.b << " s=" << s;
   }
 }
 

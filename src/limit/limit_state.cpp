@@ -2,6 +2,6 @@
 
 namespace limit {
 
-thread_local limit_state state;
+thread_local limit_state thread_state;
 
 }  // namespace limit

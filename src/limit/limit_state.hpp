@@ -1,30 +1,31 @@
-// The state of the single-precision limit computation.  Each thread has its
+// The caches of the single-precision limit computation.  Each thread has its
 // own, so that computations on several threads never meet; within a thread
-// the kept values only save work and never change a result.
+// the kept values only save work and never change a result.  A request
+// travels by value (limit_request); nothing here is read as an input.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
 #include "limit/log_factorial.hpp"
 #include "limit/sum_memo.hpp"
 
 namespace limit {
 
-/// The request of the search in progress, read by limit_equation.
-struct limit_parameters_record {
-  std::int32_t Nm = 0;  ///< measured number of events
-  float b = 0.0f;       ///< supposed background
-  float alpha = 0.0f;   ///< 1 - confidence
-};
-
-/// Everything the computation keeps between calls.
+/// Everything the computation keeps between calls: caches only.
 struct limit_state {
-  limit_parameters_record limit_parameters;  ///< written before each search
-  sum_memo memo;                             ///< sums of completed evaluations
-  log_factorial_table log_factorials;        ///< log_factorial values by block
+  sum_memo memo;                       ///< sums of completed evaluations
+  log_factorial_table log_factorials;  ///< log_factorial values by block
 };
 
-/// The calling thread's state.
-extern thread_local limit_state state;
+/// The most bytes of values the caches of one thread hold: at most
+/// max_signal_sums kept signal sums (32 KiB) and log_factorial_max_blocks
+/// blocks of log_factorial values (64 MiB), each cache starting afresh when
+/// full; the containers' own bookkeeping comes on top.
+inline constexpr std::size_t limit_state_value_bytes =
+    max_signal_sums * sizeof(signal_entry) +
+    log_factorial_max_blocks * sizeof(log_factorial_values);
+
+/// The calling thread's caches.
+extern thread_local limit_state thread_state;
 
 }  // namespace limit

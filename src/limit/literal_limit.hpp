@@ -5,15 +5,17 @@
 
 #include <cstdint>
 
+#include "limit/limit_equation.hpp"
 #include "limit/upper_limit.hpp"
 
 namespace limit {
 
 /// limit_equation computed literally: for every k = 1 ... Nm both log_factorial
 /// calls, both logarithms and both exponentials.
-float limit_equation_literal(float s);
+float limit_equation_literal(const limit_request& request, float s);
 
 /// The upper-limit search solving limit_equation_literal, pausing through `pause`.
-search_result upper_limit_literal(std::int32_t Nm, float b, float confidence, pause_function pause);
+search_result upper_limit_literal(std::int32_t Nm, float b, float confidence,
+                                  const pause_function& pause);
 
 }  // namespace limit

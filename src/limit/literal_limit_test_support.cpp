@@ -16,25 +16,11 @@ namespace {
 
 constexpr float confidences[3] = {0.6827f, 0.90f, 0.9545f};
 
-std::string* log_text = nullptr;
-real_function logged_function = nullptr;
-
-void log_hex(const char* label, float value, const char* end) {
+void log_hex(std::string& log, const char* label, float value, const char* end) {
   char line[64];
   std::snprintf(line, sizeof line, "%s%08x%s", label, unsigned(std::bit_cast<std::uint32_t>(value)),
                 end);
-  log_text->append(line);
-}
-
-float logged_equation(float s) {
-  log_hex("f(", s, ") = ");
-  const float value = logged_function(s);
-  log_hex("", value, "\n");
-  return value;
-}
-
-void logged_pause(const char* text, std::int32_t length) {
-  log_text->append("pause: ").append(text, std::size_t(length)).append("\n");
+  log.append(line);
 }
 
 }  // namespace
@@ -43,20 +29,26 @@ void PrintTo(const request_case& c, std::ostream* os) {
   *os << "Nm=" << c.Nm << " b=" << c.b;
 }
 
-std::string logged_request(real_function equation, std::int32_t Nm, float b) {
+std::string logged_request(const equation_form& form, std::int32_t Nm, float b) {
   std::string text;
-  log_text = &text;
-  logged_function = equation;
-  state = {};
+  const auto logged_form = [&text, &form](const limit_request& request, float s) {
+    log_hex(text, "f(", s, ") = ");
+    const float value = form(request, s);
+    log_hex(text, "", value, "\n");
+    return value;
+  };
+  const auto logged_pause = [&text](const char* message, std::int32_t length) {
+    text.append("pause: ").append(message, std::size_t(length)).append("\n");
+  };
+  thread_state = {};
   try {
     for (const float confidence : confidences) {
-      log_hex("limit ", search_upper_limit(logged_equation, logged_pause, Nm, b, confidence).value,
-              "\n");
+      log_hex(text, "limit ",
+              search_upper_limit(logged_form, logged_pause, Nm, b, confidence).value, "\n");
     }
   } catch (const arithmetic_fault&) {
     text.append("fault\n");
   }
-  log_text = nullptr;
   return text;
 }
 

@@ -11,8 +11,8 @@
 
 namespace limit {
 
-/// The log of the three default-level searches of (Nm, b) through `equation`.
-std::string logged_request(real_function equation, std::int32_t Nm, float b);
+/// The log of the three default-level searches of (Nm, b) through `form`.
+std::string logged_request(const equation_form& form, std::int32_t Nm, float b);
 
 /// A request and whether its computation ends in a fault.
 struct request_case {

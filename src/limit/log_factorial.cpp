@@ -44,7 +44,7 @@ double log_factorial_error_bound(std::int64_t k) {
 }
 
 const float* log_factorial_block(std::int64_t k) {
-  log_factorial_table& blocks = state.log_factorials;
+  log_factorial_table& blocks = thread_state.log_factorials;
   const std::int64_t index = k / log_factorial_block_size;
   const auto found = blocks.find(index);
   if (found != blocks.end()) return found->second->values;

@@ -66,7 +66,7 @@ TEST(LogFactorialErrorBound, CoversTheSeriesOverTheWholeRange) {
 // The table gives the series values, and past its size it starts afresh
 // without giving a wrong one.
 TEST(LogFactorialTable, BlocksHoldTheSeriesValuesAndAreEvictedWhenFull) {
-  state = {};
+  thread_state = {};
   const float* block = log_factorial_block(1000);
   for (std::int64_t i = 0; i < log_factorial_block_size; ++i) {
     const std::int32_t n =
@@ -74,21 +74,21 @@ TEST(LogFactorialTable, BlocksHoldTheSeriesValuesAndAreEvictedWhenFull) {
     ASSERT_EQ(std::bit_cast<std::uint32_t>(block[i]),
               std::bit_cast<std::uint32_t>(log_factorial(n)));
   }
-  EXPECT_EQ(state.log_factorials.size(), 1u);
+  EXPECT_EQ(thread_state.log_factorials.size(), 1u);
   // Fill the table: one more block clears it and keeps only the new one.
-  for (std::size_t i = state.log_factorials.size(); i < log_factorial_max_blocks; ++i) {
-    state.log_factorials.emplace(std::int64_t(1000000 + i),
-                                 std::make_unique<log_factorial_values>());
+  for (std::size_t i = thread_state.log_factorials.size(); i < log_factorial_max_blocks; ++i) {
+    thread_state.log_factorials.emplace(std::int64_t(1000000 + i),
+                                        std::make_unique<log_factorial_values>());
   }
-  ASSERT_EQ(state.log_factorials.size(), log_factorial_max_blocks);
+  ASSERT_EQ(thread_state.log_factorials.size(), log_factorial_max_blocks);
   const std::int64_t k = 5 * log_factorial_block_size + 3;
   EXPECT_EQ(std::bit_cast<std::uint32_t>(log_factorial_block(k)[3]),
             std::bit_cast<std::uint32_t>(log_factorial(std::int32_t(k))));
-  EXPECT_EQ(state.log_factorials.size(), 1u);
+  EXPECT_EQ(thread_state.log_factorials.size(), 1u);
   // The last block holds values only up to 2^31 - 1.
   const float* last = log_factorial_block(INT32_MAX);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(last[INT32_MAX % log_factorial_block_size]), 0x5123e687u);
-  state = {};
+  thread_state = {};
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace limit {
 
 void select_sum_memo(std::int32_t Nm, float b) {
-  sum_memo& memo = state.memo;
+  sum_memo& memo = thread_state.memo;
   const std::uint32_t b_bits = std::bit_cast<std::uint32_t>(b);
   if (Nm == memo.Nm && b_bits == memo.b_bits) return;
   memo.Nm = Nm;
@@ -17,20 +17,20 @@ void select_sum_memo(std::int32_t Nm, float b) {
 }
 
 const float* memo_background_sum() {
-  const sum_memo& memo = state.memo;
+  const sum_memo& memo = thread_state.memo;
   return memo.has_background ? &memo.background_sum : nullptr;
 }
 
 const float* memo_signal_sum(float s) {
   const std::uint32_t s_bits = std::bit_cast<std::uint32_t>(s);
-  for (const signal_entry& entry : state.memo.signal_sums) {
+  for (const signal_entry& entry : thread_state.memo.signal_sums) {
     if (entry.s_bits == s_bits) return &entry.sum;
   }
   return nullptr;
 }
 
 void remember_sums(float s, float signal_sum, float background_sum) {
-  sum_memo& memo = state.memo;
+  sum_memo& memo = thread_state.memo;
   memo.has_background = true;
   memo.background_sum = background_sum;
   if (memo_signal_sum(s) != nullptr) return;

@@ -8,7 +8,7 @@ namespace limit {
 namespace {
 
 TEST(SumMemo, KeepsTheSumsOfOnePairAndForgetsThemForAnother) {
-  state = {};
+  thread_state = {};
   select_sum_memo(10, 3.0f);
   EXPECT_EQ(memo_background_sum(), nullptr);
   remember_sums(2.5f, 0.25f, 0.5f);
@@ -25,13 +25,13 @@ TEST(SumMemo, KeepsTheSumsOfOnePairAndForgetsThemForAnother) {
 }
 
 TEST(SumMemo, StartsAfreshWhenFull) {
-  state = {};
+  thread_state = {};
   select_sum_memo(5, 1.0f);
   for (std::size_t i = 0; i < max_signal_sums; ++i) remember_sums(float(i), 0.5f, 0.75f);
-  EXPECT_EQ(state.memo.signal_sums.size(), max_signal_sums);
+  EXPECT_EQ(thread_state.memo.signal_sums.size(), max_signal_sums);
   EXPECT_NE(memo_signal_sum(0.0f), nullptr);
   remember_sums(-1.0f, 0.125f, 0.75f);
-  EXPECT_EQ(state.memo.signal_sums.size(), 1u);
+  EXPECT_EQ(thread_state.memo.signal_sums.size(), 1u);
   EXPECT_EQ(memo_signal_sum(0.0f), nullptr);
   EXPECT_EQ(*memo_signal_sum(-1.0f), 0.125f);
   EXPECT_EQ(*memo_background_sum(), 0.75f);

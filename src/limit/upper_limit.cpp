@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "limit/legacy_math.hpp"
-#include "limit/limit_state.hpp"
 
 namespace limit {
 
@@ -14,8 +13,8 @@ constexpr char too_many_bisections_message[] = "too many bisections";
 
 }  // namespace
 
-search_result bisect_root(real_function func, float x1, float x2, float xacc,
-                          pause_function pause) {
+search_result bisect_root(const real_function& func, float x1, float x2, float xacc,
+                          const pause_function& pause) {
   search_stop stop = search_stop::none;
   float fmid = func(x2);
   const float f = func(x1);
@@ -44,14 +43,13 @@ search_result bisect_root(real_function func, float x1, float x2, float xacc,
   return {r, stop};
 }
 
-search_result search_upper_limit(real_function equation, pause_function pause, std::int32_t Nm,
-                                 float b, float confidence) {
-  limit_parameters_record& parameters = state.limit_parameters;
-  parameters.alpha = float(1.0 - double(confidence));
+search_result search_upper_limit(const equation_form& form, const pause_function& pause,
+                                 std::int32_t Nm, float b, float confidence) {
+  const limit_request request{Nm, b, float(1.0 - double(confidence))};
   // With no event measured the ratio is exp(-s) for every background.
-  if (Nm == 0) return {to_single(-checked_log(double(parameters.alpha))), search_stop::none};
-  parameters.Nm = Nm;
-  parameters.b = b;
+  if (Nm == 0) return {to_single(-checked_log(double(request.alpha))), search_stop::none};
+  // The equation this search solves: the form, holding its request.
+  const real_function equation = [&form, request](float s) { return form(request, s); };
   float x = float(double(Nm) / double(bracket_factor));
   do {
     x = to_single(double(x) * double(bracket_factor));

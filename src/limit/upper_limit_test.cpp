@@ -14,10 +14,11 @@
 namespace limit {
 namespace {
 
-std::string paused;
-
-void record_pause(const char* text, std::int32_t length) {
-  paused.append(text, std::size_t(length)).append("|");
+// A pause that records its messages in `paused`.
+pause_function recording_pause(std::string& paused) {
+  return [&paused](const char* text, std::int32_t length) {
+    paused.append(text, std::size_t(length)).append("|");
+  };
 }
 
 float rising(float x) {
@@ -31,8 +32,8 @@ float far_root(float x) {
 }
 
 TEST(BisectRoot, WalksUpwardWhenTheLowerEndIsNegative) {
-  paused.clear();
-  const search_result r = bisect_root(rising, 0.0f, 5.0f, root_tolerance, record_pause);
+  std::string paused;
+  const search_result r = bisect_root(rising, 0.0f, 5.0f, root_tolerance, recording_pause(paused));
   // r only ever moves to points where the function is <= 0.
   EXPECT_LE(r.value, 2.0f);
   EXPECT_LT(2.0 - double(r.value), 1e-6);
@@ -41,8 +42,9 @@ TEST(BisectRoot, WalksUpwardWhenTheLowerEndIsNegative) {
 }
 
 TEST(BisectRoot, PausesWhenTheEndsHaveNoSignChangeAndThenGoesOn) {
-  paused.clear();
-  const search_result r = bisect_root(always_positive, 0.0f, 5.0f, root_tolerance, record_pause);
+  std::string paused;
+  const search_result r =
+      bisect_root(always_positive, 0.0f, 5.0f, root_tolerance, recording_pause(paused));
   // f(x1) >= 0: the search starts from x2 and never finds a point <= 0.
   EXPECT_EQ(r.value, 5.0f);
   EXPECT_EQ(r.stop, search_stop::not_bracketed);
@@ -50,28 +52,27 @@ TEST(BisectRoot, PausesWhenTheEndsHaveNoSignChangeAndThenGoesOn) {
 }
 
 TEST(BisectRoot, PausesAfterFortyHalvingsWithoutReachingTheTolerance) {
-  paused.clear();
-  const search_result r = bisect_root(far_root, 0.0f, 1.0e7f, root_tolerance, record_pause);
+  std::string paused;
+  const search_result r =
+      bisect_root(far_root, 0.0f, 1.0e7f, root_tolerance, recording_pause(paused));
   EXPECT_LE(std::fabs(double(r.value) - 3141592.7), 1.0);
   EXPECT_EQ(r.stop, search_stop::too_many_bisections);
   EXPECT_EQ(paused, "too many bisections|");
-}
-
-std::vector<float> trials;
-
-float logged_equation(float s) {
-  trials.push_back(s);
-  return limit_equation(s);
 }
 
 TEST(SearchUpperLimit, BracketGrowsByOneAndAHalfThenBisectsFromZero) {
   // Nm = 1, b = 0 at 0.90: trials 1, 1.5, 2.25, 3.375 are still positive,
   // 5.0625 is the first that is not; the bisection evaluates its ends, x2
   // first, then halves from 5.0625 downward.
-  state = {};
-  trials.clear();
-  paused.clear();
-  const search_result r = search_upper_limit(logged_equation, record_pause, 1, 0.0f, 0.90f);
+  thread_state = {};
+  std::vector<float> trials;
+  std::string paused;
+  const auto logged_equation = [&trials](const limit_request& request, float s) {
+    trials.push_back(s);
+    return limit_equation(request, s);
+  };
+  const search_result r =
+      search_upper_limit(logged_equation, recording_pause(paused), 1, 0.0f, 0.90f);
   const std::vector<float> first = {1.0f,    1.5f, 2.25f,    3.375f,   5.0625f,
                                     5.0625f, 0.0f, 2.53125f, 3.796875f};
   ASSERT_GE(trials.size(), first.size());
@@ -84,7 +85,10 @@ TEST(SearchUpperLimit, BracketGrowsByOneAndAHalfThenBisectsFromZero) {
 
 TEST(SearchUpperLimit, NoEventGivesMinusTheLogOfAlphaForAnyBackground) {
   for (const float b : {0.0f, 3.0f, 1e30f}) {
-    const search_result r = search_upper_limit(limit_equation, record_pause, 0, b, 0.6827f);
+    std::string paused;
+    const search_result r =
+        search_upper_limit(limit_equation, recording_pause(paused), 0, b, 0.6827f);
+    EXPECT_EQ(paused, "");
     EXPECT_EQ(std::bit_cast<std::uint32_t>(r.value), 0x3f92eea2u) << b;  // 1.147907
   }
 }

@@ -2,6 +2,6 @@
 
 namespace platform {
 
-struct platform_state platform_state;
+platform_state process_state;
 
 }  // namespace platform

@@ -15,6 +15,6 @@ struct platform_state {
 };
 
 /// The one platform state of the process.
-extern struct platform_state platform_state;
+extern platform_state process_state;
 
 }  // namespace platform

@@ -9,7 +9,7 @@ namespace platform {
 
 void classify_standard_handles() {
   for (int fd = 0; fd < 3; ++fd) {
-    standard_handle& handle = platform_state.standard_handles.slot[fd];
+    standard_handle& handle = process_state.standard_handles.slot[fd];
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
       handle = {handle_kind::character_device, false, false};
@@ -24,7 +24,7 @@ void classify_standard_handles() {
 }
 
 bool is_console(int fd) {
-  return platform_state.standard_handles.slot[fd].kind == handle_kind::character_device;
+  return process_state.standard_handles.slot[fd].kind == handle_kind::character_device;
 }
 
 }  // namespace platform

@@ -22,7 +22,7 @@ struct standard_handle_table {
 };
 
 /// Examines descriptors 0, 1 and 2 with fstat and fills
-/// platform_state.standard_handles.
+/// process_state.standard_handles.
 void classify_standard_handles();
 
 /// True when slot `fd` counts as a console (a character device, or unknown).

@@ -27,8 +27,8 @@ TEST(ErrorReport, LayoutByStatementKind) {
        "\r\nrun-time error F6422: WRITE(CON)\r\n- disk full\r\n"},
       // An empty text still ends the unit part and the report with a line end.
       {6500, "", statement_kind::read, "\r\nrun-time error F6500: READ(CON)\r\n\r\n"},
-      {6202, "log: SING error", statement_kind::math,
-       "\r\nrun-time error M6202: MATH\r\n- log: SING error\r\n"},
+      {6104, "floating-point error: overflow", statement_kind::math,
+       "\r\nrun-time error M6104: MATH\r\n- floating-point error: overflow\r\n"},
       {6700, "no memory", statement_kind::none, "\r\nrun-time error F6700\r\n- no memory\r\n"},
   };
   for (const auto& c : cases) {

@@ -9,13 +9,13 @@
 namespace runtime {
 
 void register_exit_handler(exit_handler handler) {
-  exit_handler_table& table = runtime_state.exit_handlers;
+  exit_handler_table& table = process_state.exit_handlers;
   if (table.count == max_exit_handlers) start_up_failure(error_exit_table_full);
   table.handlers[table.count++] = handler;
 }
 
 void exit_process(int status) {
-  exit_handler_table& table = runtime_state.exit_handlers;
+  exit_handler_table& table = process_state.exit_handlers;
   while (table.count > 0) {
     // Remove the handler before calling it, so that a handler which fails
     // into another report cannot run twice.

@@ -2,11 +2,9 @@
 
 #include <fenv.h>
 #include <signal.h>
-#include <ucontext.h>
 #include <xmmintrin.h>
 
 #include "runtime/math_error.hpp"
-#include "runtime/runtime_state.hpp"
 
 namespace runtime {
 namespace {
@@ -15,19 +13,7 @@ namespace {
 constexpr unsigned int mxcsr_flags = 0x003f;
 constexpr unsigned int mxcsr_all_masks = 0x1f80;
 
-void floating_point_trap(int, siginfo_t* info, void* context) {
-  auto* uc = static_cast<ucontext_t*>(context);
-  if (runtime_state.in_math_library != 0) {
-    // The math library runs with every exception masked, so this cannot
-    // normally happen; if it does, let the faulting instruction complete
-    // with its default result: the math layer classifies the case itself and
-    // restores the trap settings when the library returns.
-    if (uc != nullptr && uc->uc_mcontext.fpregs != nullptr) {
-      uc->uc_mcontext.fpregs->mxcsr =
-          (uc->uc_mcontext.fpregs->mxcsr | mxcsr_all_masks) & ~mxcsr_flags;
-    }
-    return;
-  }
+void floating_point_trap(int, siginfo_t* info, void*) {
   floating_point_kind kind;
   switch (info->si_code) {
     case FPE_FLTINV:

@@ -11,8 +11,9 @@ void floating_point_setup();
 /// Clears the pending exception flags without changing the trap settings.
 void clear_floating_point_flags();
 
-/// Runs the math library with every exception masked and restores the
-/// trap settings, with no flag left pending, when it goes out of scope.
+/// Runs what follows with every exception masked (a conversion that may
+/// overflow or underflow on purpose) and restores the trap settings, with no
+/// flag left pending, when it goes out of scope.
 class masked_floating_point {
  public:
   masked_floating_point();

@@ -9,7 +9,7 @@
 namespace runtime {
 namespace {
 
-// Report texts are assembled in a fixed buffer: this also runs inside the
+// Report texts are assembled in a fixed buffer: this runs inside the
 // floating-point trap, where nothing may allocate.
 struct report_text {
   char bytes[64] = {};
@@ -23,24 +23,6 @@ struct report_text {
     length += take;
   }
 };
-
-int report_number(math_error_type type) {
-  switch (type) {
-    case math_error_type::domain:
-      return error_math_domain;
-    case math_error_type::sing:
-      return error_math_sing;
-    case math_error_type::overflow:
-      return error_math_overflow;
-    case math_error_type::underflow:
-      return error_math_underflow;
-    case math_error_type::tloss:
-      return error_math_tloss;
-    case math_error_type::ploss:
-      return error_math_ploss;
-  }
-  return error_math_unclassified;
-}
 
 int report_number(floating_point_kind kind) {
   switch (kind) {
@@ -61,21 +43,6 @@ int report_number(floating_point_kind kind) {
 }
 
 }  // namespace
-
-bool math_error_hook(const math_error_record& record) {
-  if (record.type == math_error_type::underflow || record.type == math_error_type::ploss) {
-    return true;
-  }
-  // The power function is shown by its operator; the others by their names.
-  const char* name = std::strcmp(record.name, "pow") == 0 ? "**" : record.name;
-  const int number = report_number(record.type);
-  report_text text;
-  text.append(name);
-  text.append(": ");
-  text.append(math_report_word(number));
-  text.append(" error");
-  write_error_report(number, text.bytes, text.length, statement_kind::math);
-}
 
 void report_floating_point_error(floating_point_kind kind) {
   const int number = report_number(kind);

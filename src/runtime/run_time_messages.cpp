@@ -41,13 +41,6 @@ constexpr numbered_message message_table[] = {
     {'M', error_floating_point_overflow, "overflow"},
     {'M', error_floating_point_underflow, "underflow"},
     {'M', error_floating_point_inexact, "inexact"},
-    {'M', error_math_unclassified, ""},
-    {'M', error_math_domain, "DOMAIN"},
-    {'M', error_math_sing, "SING"},
-    {'M', error_math_overflow, "OVERFLOW"},
-    {'M', error_math_underflow, "UNDERFLOW"},
-    {'M', error_math_tloss, "TLOSS"},
-    {'M', error_math_ploss, "PLOSS"},
     {'R', error_exit_table_full, "not enough space for _onexit/atexit table"},
 };
 

@@ -59,23 +59,6 @@ inline constexpr int error_floating_point_underflow = 6105;
 /// Inexact result.
 inline constexpr int error_floating_point_inexact = 6106;
 
-// Math-function errors: M reports.
-
-/// A math-function error of no known type.
-inline constexpr int error_math_unclassified = 6200;
-/// Argument outside the function's domain.
-inline constexpr int error_math_domain = 6201;
-/// Singularity.
-inline constexpr int error_math_sing = 6202;
-/// Result too large.
-inline constexpr int error_math_overflow = 6203;
-/// Result too small.
-inline constexpr int error_math_underflow = 6204;
-/// Total loss of significance.
-inline constexpr int error_math_tloss = 6205;
-/// Partial loss of significance.
-inline constexpr int error_math_ploss = 6206;
-
 // Failures before the dialogue can run: R reports.
 
 /// The exit-handler table is full.
@@ -86,8 +69,7 @@ inline constexpr int error_exit_table_full = 6024;
 const char* run_time_message(int number);
 
 /// The word of M report `number`: the kind of a floating-point exception
-/// ("overflow") or the type of a math-function error ("DOMAIN"); an empty
-/// text for a number that is no M report.
+/// ("overflow"); an empty text for a number that is no M report.
 const char* math_report_word(int number);
 
 /// The one-line message of R report `number`; an empty text for a number

@@ -2,6 +2,6 @@
 
 namespace runtime {
 
-struct runtime_state runtime_state;
+runtime_state process_state;
 
 }  // namespace runtime
