@@ -81,7 +81,7 @@ def test_a_pandas_series_gives_a_series_on_its_index():
     assert limits.tolist() == [8.275782200593754, 5.535761142234237]
     table = effect_limit.upper_limits(frame["Nm"], frame["b"], [0.9, 0.95])
     assert isinstance(table, pd.DataFrame)
-    assert list(table.index) == ["run 7", "run 9"] and list(table.columns) == [0.9, 0.95]
+    assert list(table.index) == ["run 7", "run 9"] and list(table.columns) == ["90%", "95%"]
     assert table.loc["run 9"].tolist() == [5.535761142234237, 6.605099934671916]
 
 

@@ -109,7 +109,8 @@ def upper_limits(Nm, b, cl=default_levels, *, arithmetic="exact", threads=None):
     Nm and b broadcast together; cl is a sequence of levels (default: 68.27 %,
     90 % and 95.45 %).  The result has the broadcast shape of Nm and b, with
     one more axis, last, of len(cl) limits (a pandas DataFrame with a column
-    per level for a Series argument).  Each limit is the one upper_limit gives.
+    per level, headed by its percentage as the command line's table is, for
+    a Series argument).  Each limit is the one upper_limit gives.
 
     >>> upper_limits(5, 1.0)
     array([5.87383201, 8.2757822 , 9.67542206])
@@ -128,8 +129,13 @@ def upper_limits(Nm, b, cl=default_levels, *, arithmetic="exact", threads=None):
     if series is not None and limits.ndim == 2:
         import pandas
 
-        return pandas.DataFrame(limits, index=series.index, columns=list(levels))
+        return pandas.DataFrame(limits, index=series.index, columns=[_percent(cl) for cl in levels])
     return limits
+
+
+def _percent(cl):
+    """0.9 -> '90%', 0.6827 -> '68.27%': the command line's table headings."""
+    return "%.10g%%" % (cl * 100)
 
 
 def _upper_limit_result(Nm, b, cl, arithmetic, threads, want):

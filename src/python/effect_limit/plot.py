@@ -10,7 +10,8 @@ library's expected-limit entry point.
 """
 import numpy as np
 
-from . import _level_array, _levels, _requests, default_levels, posterior_density, upper_limit
+from . import (_level_array, _levels, _percent, _requests, default_levels, posterior_density,
+               upper_limit)
 
 __all__ = ["posterior", "limits"]
 
@@ -21,11 +22,6 @@ def _axes(ax):
     import matplotlib.pyplot as plt
 
     return plt.gca()
-
-
-def _percent(cl):
-    """0.9 -> '90%', 0.6827 -> '68.27%': the command line's headings."""
-    return "%s%%" % ("%.10g" % (cl * 100))
 
 
 def posterior(Nm, b, cl=0.9, *, ax=None, arithmetic="exact", points=400):
