@@ -4,7 +4,8 @@
 # test with AddressSanitizer and UndefinedBehaviorSanitizer, the library's
 # with ThreadSanitizer), `make bench` (speed and accuracy), `make lint`
 # (clang-format, clang-tidy and cppcheck), `make fuzz` (a short fuzzing
-# campaign; scripts/fuzz-campaign runs longer ones).
+# campaign; scripts/fuzz-campaign runs longer ones), `make figures` (the
+# README's figure, drawn by the Python module).
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,7 +15,7 @@ SANITIZE_BUILD_DIR ?= build-sanitize
 THREAD_SANITIZE_BUILD_DIR ?= build-tsan
 FUZZ_SECONDS ?= 30
 
-.PHONY: all deps configure build run install test bench sanitize lint fuzz clean
+.PHONY: all deps configure build run install test bench figures sanitize lint fuzz clean
 
 # In continuous integration (CI=true, as .ci/run sets it) a compiler warning
 # fails the build.  The build directories are then configured on every run,
@@ -27,7 +28,7 @@ endif
 all: build
 
 deps:
-	@scripts/ensure-deps man
+	@scripts/ensure-deps man python
 
 $(BUILD_DIR)/build.ninja: | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR_FLAGS) $(CMAKE_FLAGS)
@@ -50,9 +51,18 @@ install: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The Python module against SciPy's closed form runs with the interpreter the
+# module was built for.
+PYTHON = $$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' $(BUILD_DIR)/CMakeCache.txt)
+
 bench: build
+	@scripts/ensure-deps python-bench
 	$(BUILD_DIR)/effect-limit-bench
 	$(BUILD_DIR)/effect-limit-accuracy
+	PYTHONPATH=$(BUILD_DIR)/python $(PYTHON) bench/python_limits_bench.py
+
+figures: build
+	PYTHONPATH=$(BUILD_DIR)/python MPLBACKEND=Agg $(PYTHON) scripts/make-figures doc
 
 # The floating-point trap tests need SIGFPE to reach the calculator's own
 # handler, so the sanitizers are told to leave that signal alone.  Then the

@@ -1,6 +1,6 @@
 // Installing a build: `cmake --install` into a scratch prefix puts the
-// calculator, the library with its header, the pkg-config file and the
-// manual page in place, and each of them works from there.
+// calculator, the library with its header, the pkg-config file, the CMake
+// package and the manual page in place, and each of them works from there.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -78,6 +78,7 @@ TEST(Installation, InstallsAWorkingCalculatorLibraryAndManualPage) {
   EXPECT_FALSE(exists(root + "/include/effect-limit/limit"));
   EXPECT_TRUE(exists(lib + "/libeffect-limit.a"));
   EXPECT_TRUE(exists(lib + "/pkgconfig/effect-limit.pc"));
+  EXPECT_TRUE(exists(lib + "/cmake/effect-limit/effect-limit-config.cmake"));
 
   // The installed calculator.
   const auto run = run_program({root + "/bin/effect-limit"}, "5 1\n");
@@ -122,6 +123,31 @@ TEST(Installation, InstallsAWorkingCalculatorLibraryAndManualPage) {
               root + "/use_limit_pc");
     EXPECT_EQ(with_flags.exit_status, 0) << with_flags.err;
     EXPECT_EQ(with_flags.out, use.out);
+  }
+
+  // A CMake project finds the installed package and builds the same program,
+  // as C++17 and as C++20.
+  const std::string cmake_project = fenced_block(readme, "```cmake\n", 0);
+  ASSERT_NE(cmake_project, "");
+  std::ofstream(root + "/CMakeLists.txt") << cmake_project;
+  std::ofstream(root + "/limits.cpp") << program;
+  for (const std::string standard : {"17", "20"}) {
+    const std::string tree = root + "/consumer-" + standard;
+    const auto configured =
+        run_program({EFFECT_LIMIT_CMAKE, "-S", root, "-B", tree, "-DCMAKE_PREFIX_PATH=" + root,
+                     std::string("-DCMAKE_CXX_COMPILER=") + EFFECT_LIMIT_CXX,
+                     "-DCMAKE_CXX_STANDARD=" + standard, "-DCMAKE_CXX_STANDARD_REQUIRED=ON",
+                     "-DCMAKE_CXX_EXTENSIONS=OFF", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON",
+                     "-DCMAKE_CXX_FLAGS=" + sanitize, "-DCMAKE_EXE_LINKER_FLAGS=" + sanitize});
+    ASSERT_EQ(configured.exit_status, 0) << configured.out << configured.err;
+    const auto built = run_program({EFFECT_LIMIT_CMAKE, "--build", tree});
+    ASSERT_EQ(built.exit_status, 0) << built.out << built.err;
+    EXPECT_NE(read_file(tree + "/compile_commands.json").find("-std=c++" + standard),
+              std::string::npos)
+        << standard;
+    const auto consumer = run_program({tree + "/limits"});
+    EXPECT_EQ(consumer.out, printed) << standard;
+    EXPECT_EQ(consumer.exit_status, 0) << standard;
   }
 
   // The manual page renders without a warning.

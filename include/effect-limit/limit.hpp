@@ -16,8 +16,9 @@
 // message naming the argument.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <initializer_list>
 #include <vector>
 
 namespace effect_limit {
@@ -58,10 +59,30 @@ double upper_limit(std::int64_t Nm, double b, double confidence,
 limit_result upper_limit_result(std::int64_t Nm, double b, double confidence,
                                 arithmetic how = arithmetic::exact);
 
-/// The limits at each of `confidences`, in order; all arguments are checked
-/// before any limit is computed.
-std::vector<limit_result> upper_limits(std::int64_t Nm, double b,
-                                       std::span<const double> confidences,
-                                       arithmetic how = arithmetic::exact);
+/// The limits at each of the `count` levels at `confidences`, in order; all
+/// arguments are checked before any limit is computed.
+std::vector<limit_result> upper_limits(std::int64_t Nm, double b, const double* confidences,
+                                       std::size_t count, arithmetic how = arithmetic::exact);
+
+/// upper_limits at each of `confidences`.
+inline std::vector<limit_result> upper_limits(std::int64_t Nm, double b,
+                                              const std::vector<double>& confidences,
+                                              arithmetic how = arithmetic::exact) {
+  return upper_limits(Nm, b, confidences.data(), confidences.size(), how);
+}
+
+/// upper_limits at each of `confidences`: upper_limits(5, 1.0, {0.9, 0.95}).
+inline std::vector<limit_result> upper_limits(std::int64_t Nm, double b,
+                                              std::initializer_list<double> confidences,
+                                              arithmetic how = arithmetic::exact) {
+  return upper_limits(Nm, b, confidences.begin(), confidences.size(), how);
+}
+
+/// upper_limits at each level of the array `confidences`.
+template <std::size_t N>
+std::vector<limit_result> upper_limits(std::int64_t Nm, double b, const double (&confidences)[N],
+                                       arithmetic how = arithmetic::exact) {
+  return upper_limits(Nm, b, confidences, N, how);
+}
 
 }  // namespace effect_limit

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +20,7 @@ inline constexpr std::string_view program_name = "effect-limit";
 
 /// How the limits are computed: effect_limit::upper_limits, or a stand-in in tests.
 using limits_function = std::vector<effect_limit::limit_result> (*)(std::int64_t, double,
-                                                                    std::span<const double>,
+                                                                    const std::vector<double>&,
                                                                     effect_limit::arithmetic);
 
 /// Answers requests into `out`, with messages on `err`.

@@ -36,18 +36,18 @@ class captured {
 };
 
 // Stand-ins for the library, each with a known outcome.
-std::vector<limit_result> stopped_searches(std::int64_t, double, std::span<const double>,
+std::vector<limit_result> stopped_searches(std::int64_t, double, const std::vector<double>&,
                                            arithmetic) {
   return {{1.5, search_end::converged},
           {2.5, search_end::too_many_bisections},
           {3.5, search_end::not_bracketed}};
 }
 
-std::vector<limit_result> refusing(std::int64_t, double, std::span<const double>, arithmetic) {
+std::vector<limit_result> refusing(std::int64_t, double, const std::vector<double>&, arithmetic) {
   throw std::invalid_argument("b must be finite and >= 0");
 }
 
-std::vector<limit_result> infinite(std::int64_t, double, std::span<const double>, arithmetic) {
+std::vector<limit_result> infinite(std::int64_t, double, const std::vector<double>&, arithmetic) {
   return {{1.5, {}}, {std::numeric_limits<double>::infinity(), {}}, {3.5, {}}};
 }
 

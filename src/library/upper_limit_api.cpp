@@ -80,13 +80,17 @@ double upper_limit(std::int64_t Nm, double b, double confidence, arithmetic how)
   return upper_limit_result(Nm, b, confidence, how).limit;
 }
 
-std::vector<limit_result> upper_limits(std::int64_t Nm, double b,
-                                       std::span<const double> confidences, arithmetic how) {
-  for (const double confidence : confidences) check_arguments(Nm, b, confidence, how);
+std::vector<limit_result> upper_limits(std::int64_t Nm, double b, const double* confidences,
+                                       std::size_t count, arithmetic how) {
+  if (count > 0 && confidences == nullptr) {
+    throw std::invalid_argument("effect_limit: confidences must not be null when count is " +
+                                std::to_string(count));
+  }
+  for (std::size_t i = 0; i < count; ++i) check_arguments(Nm, b, confidences[i], how);
   std::vector<limit_result> results;
-  results.reserve(confidences.size());
+  results.reserve(count);
   const floating_point_hold hold;
-  for (const double confidence : confidences) results.push_back(compute(Nm, b, confidence, how));
+  for (std::size_t i = 0; i < count; ++i) results.push_back(compute(Nm, b, confidences[i], how));
   return results;
 }
 

@@ -1,0 +1,100 @@
+"""effect_limit.upper_limits against SciPy's vectorised closed form.
+
+    PYTHONPATH=build/python python3 bench/python_limits_bench.py   (make bench runs it)
+
+For n = 10**3 and 10**6 (Nm, b) pairs at the three levels 68.27 %, 90 % and
+95.45 %, the time of
+
+- effect_limit.upper_limits(Nm, b, levels, threads=1), and with threads=None
+  (every core this process may use);
+- SciPy: gammainccinv(Nm + 1, (1 - cl) * gammaincc(Nm + 1, b)) - b, one numpy
+  expression per level, on one core (SciPy's special functions do not thread);
+
+on two samples: "moderate" (Nm uniform in 0..100, b uniform in [0, 100]) and
+"b >> Nm" (Nm uniform in 0..20, b uniform in [100, 5000]), where
+gammaincc(Nm + 1, b) underflows and the closed form gives inf or NaN.  Each
+time is the best of several runs.  Where SciPy's value is not finite,
+effect_limit's is checked against mpmath at 40 digits on a sample of those
+points, and its largest relative error printed.
+"""
+import os
+import sys
+import time
+
+import mpmath
+import numpy as np
+from scipy.special import gammaincc, gammainccinv
+
+import effect_limit
+
+LEVELS = np.array(effect_limit.default_levels)
+
+
+def sample(kind, n, seed):
+    rng = np.random.default_rng(seed)
+    if kind == "moderate":
+        return rng.integers(0, 101, n), rng.uniform(0.0, 100.0, n)
+    return rng.integers(0, 21, n), rng.uniform(100.0, 5000.0, n)
+
+
+def scipy_limits(Nm, b):
+    with np.errstate(all="ignore"):
+        q = [gammainccinv(Nm + 1, (1.0 - cl) * gammaincc(Nm + 1, b)) - b for cl in LEVELS]
+    return np.stack(q, axis=-1)
+
+
+def best_time(function, repeats):
+    best = float("inf")
+    for _ in range(repeats):
+        start = time.perf_counter()
+        result = function()
+        best = min(best, time.perf_counter() - start)
+    return best, result
+
+
+def reference_limit(n, b, cl):
+    with mpmath.workdps(40):
+        q = lambda x: mpmath.gammainc(n + 1, x, mpmath.inf, regularized=True)
+        target = (1 - mpmath.mpf(cl)) * q(mpmath.mpf(b))
+        return float(mpmath.findroot(lambda s: q(b + s) / target - 1,
+                                     (mpmath.mpf(0), mpmath.mpf(60)), solver="illinois",
+                                     verify=False))
+
+
+def main():
+    cores = len(os.sched_getaffinity(0))
+    print("effect_limit %s against SciPy's closed form, levels %s; %d cores"
+          % (effect_limit.__version__, ", ".join("%g" % cl for cl in LEVELS), cores))
+    print()
+    print("| sample | pairs | SciPy, 1 core | effect_limit, 1 thread | ratio "
+          "| effect_limit, %d threads | ratio | SciPy inf/NaN | effect_limit's error there |"
+          % cores)
+    print("|---|---|---|---|---|---|---|---|---|")
+    for kind in ("moderate", "b >> Nm"):
+        for n in (10**3, 10**6):
+            Nm, b = sample(kind, n, 18)
+            repeats = 20 if n <= 10**3 else 2
+            scipy_time, closed = best_time(lambda: scipy_limits(Nm, b), repeats)
+            one_time, ours = best_time(
+                lambda: effect_limit.upper_limits(Nm, b, LEVELS, threads=1), repeats)
+            all_time, ours_all = best_time(
+                lambda: effect_limit.upper_limits(Nm, b, LEVELS, threads=None), repeats)
+            assert ours.view(np.uint64).tolist() == ours_all.view(np.uint64).tolist()
+            bad = ~np.isfinite(closed)
+            error = "-"
+            if bad.any():
+                where = np.argwhere(bad)[:: max(1, int(bad.sum()) // 12)][:12]
+                worst = max(abs(ours[i, j] / reference_limit(int(Nm[i]), float(b[i]),
+                                                             float(LEVELS[j])) - 1)
+                            for i, j in where)
+                error = "%.1e (%d checked)" % (worst, len(where))
+            print("| %s | %.0e | %.4f s | %.4f s | %.2f | %.4f s | %.2f | %d of %d | %s |"
+                  % (kind, n, scipy_time, one_time, scipy_time / one_time, all_time,
+                     scipy_time / all_time, int(bad.sum()), bad.size, error))
+            sys.stdout.flush()
+    print()
+    print("ratio: SciPy's time over effect_limit's (above 1: effect_limit is faster).")
+
+
+if __name__ == "__main__":
+    main()

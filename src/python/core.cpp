@@ -1,0 +1,155 @@
+// effect_limit._core: the library's entry points over whole arrays.
+//
+// The Python package (effect_limit/__init__.py) checks and broadcasts the
+// arguments with numpy and hands flat, contiguous arrays to these functions.
+// They compute without the interpreter lock, split across threads in
+// contiguous blocks; each element is one call of the library's pure entry
+// point, so the bits do not depend on how the work is split.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "effect-limit/limit.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+using input_counts = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
+using input_reals = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// Below this many elements per thread a thread costs more than it saves.
+constexpr std::size_t min_elements_per_thread = 64;
+
+effect_limit::arithmetic arithmetic_of(bool legacy) {
+  return legacy ? effect_limit::arithmetic::legacy : effect_limit::arithmetic::exact;
+}
+
+std::uint8_t end_code(effect_limit::search_end end) { return std::uint8_t(end); }
+
+// Calls compute(i) for every i in [0, n), on up to `threads` threads, each
+// over one contiguous block.  A block stops at its first exception; the
+// exception of the lowest index is rethrown with that index, so the error
+// does not depend on the number of threads either.
+template <class Compute>
+void for_each_index(std::size_t n, std::size_t threads, const Compute& compute) {
+  const std::size_t blocks =
+      std::max<std::size_t>(1, std::min(threads, n / min_elements_per_thread));
+  struct failure {
+    std::size_t index = 0;
+    std::exception_ptr error;
+  };
+  std::vector<failure> failures(blocks);
+  const auto run_block = [&](std::size_t block) {
+    const std::size_t begin = n * block / blocks;
+    const std::size_t end = n * (block + 1) / blocks;
+    for (std::size_t i = begin; i < end; ++i) {
+      try {
+        compute(i);
+      } catch (...) {
+        failures[block] = {i, std::current_exception()};
+        return;
+      }
+    }
+  };
+  if (blocks == 1) {
+    run_block(0);
+  } else {
+    std::vector<std::thread> workers;
+    workers.reserve(blocks - 1);
+    for (std::size_t block = 1; block < blocks; ++block) workers.emplace_back(run_block, block);
+    run_block(0);
+    for (std::thread& worker : workers) worker.join();
+  }
+  for (const failure& f : failures) {
+    if (!f.error) continue;
+    try {
+      std::rethrow_exception(f.error);
+    } catch (const std::exception& e) {
+      throw std::invalid_argument(std::string(e.what()) + " (element " + std::to_string(f.index) +
+                                  ")");
+    }
+  }
+}
+
+std::size_t length_of(const py::array& a, const char* name) {
+  if (a.ndim() != 1) throw std::invalid_argument(std::string(name) + " must be one-dimensional");
+  return std::size_t(a.shape(0));
+}
+
+// The limits of Nm[i], b[i] at cl[i], with the way each search ended.
+py::tuple upper_limit_each(const input_counts& Nm, const input_reals& b, const input_reals& cl,
+                           bool legacy, std::size_t threads) {
+  const std::size_t n = length_of(Nm, "Nm");
+  if (length_of(b, "b") != n || length_of(cl, "cl") != n) {
+    throw std::invalid_argument("Nm, b and cl must have the same length");
+  }
+  py::array_t<double> limits{py::ssize_t(n)};
+  py::array_t<std::uint8_t> ends{py::ssize_t(n)};
+  const std::int64_t* counts = Nm.data();
+  const double* backgrounds = b.data();
+  const double* levels = cl.data();
+  double* limit_out = limits.mutable_data();
+  std::uint8_t* end_out = ends.mutable_data();
+  const effect_limit::arithmetic how = arithmetic_of(legacy);
+  {
+    const py::gil_scoped_release unlocked;
+    for_each_index(n, threads, [&](std::size_t i) {
+      const effect_limit::limit_result r =
+          effect_limit::upper_limit_result(counts[i], backgrounds[i], levels[i], how);
+      limit_out[i] = r.limit;
+      end_out[i] = end_code(r.end);
+    });
+  }
+  return py::make_tuple(limits, ends);
+}
+
+// The limits of Nm[i], b[i] at every level of `cl`: n rows of cl.size() limits.
+py::tuple upper_limits_each(const input_counts& Nm, const input_reals& b, const input_reals& cl,
+                            bool legacy, std::size_t threads) {
+  const std::size_t n = length_of(Nm, "Nm");
+  if (length_of(b, "b") != n) throw std::invalid_argument("Nm and b must have the same length");
+  const std::size_t k = length_of(cl, "cl");
+  py::array_t<double> limits({py::ssize_t(n), py::ssize_t(k)});
+  py::array_t<std::uint8_t> ends({py::ssize_t(n), py::ssize_t(k)});
+  const std::int64_t* counts = Nm.data();
+  const double* backgrounds = b.data();
+  const std::vector<double> levels(cl.data(), cl.data() + k);
+  double* limit_out = limits.mutable_data();
+  std::uint8_t* end_out = ends.mutable_data();
+  const effect_limit::arithmetic how = arithmetic_of(legacy);
+  {
+    const py::gil_scoped_release unlocked;
+    for_each_index(n, threads, [&](std::size_t i) {
+      const std::vector<effect_limit::limit_result> row =
+          effect_limit::upper_limits(counts[i], backgrounds[i], levels, how);
+      for (std::size_t j = 0; j < k; ++j) {
+        limit_out[i * k + j] = row[j].limit;
+        end_out[i * k + j] = end_code(row[j].end);
+      }
+    });
+  }
+  return py::make_tuple(limits, ends);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The compiled core of effect_limit: flat arrays in, limits out. Use effect_limit.";
+  m.attr("__version__") = EFFECT_LIMIT_VERSION;
+  m.attr("max_Nm") = effect_limit::max_Nm;
+  m.def("upper_limit_each", &upper_limit_each, py::arg("Nm"), py::arg("b"), py::arg("cl"),
+        py::arg("legacy"), py::arg("threads"),
+        "(limits, ends) of Nm[i], b[i] at cl[i]; flat arrays of one length.");
+  m.def("upper_limits_each", &upper_limits_each, py::arg("Nm"), py::arg("b"), py::arg("cl"),
+        py::arg("legacy"), py::arg("threads"),
+        "(limits, ends), n x len(cl), of Nm[i], b[i] at every level of cl.");
+}

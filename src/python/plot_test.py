@@ -1,0 +1,121 @@
+"""The posterior density against mpmath, and the data effect_limit.plot draws
+(lines, shaded vertices, labels) under the Agg backend."""
+import math
+import os
+import subprocess
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+import mpmath  # noqa: E402
+import numpy as np  # noqa: E402
+import pytest  # noqa: E402
+
+import effect_limit  # noqa: E402
+import effect_limit.plot  # noqa: E402
+
+BINARY = os.environ["EFFECT_LIMIT_BINARY"]
+
+
+def command_line_limits(Nm, backgrounds, levels):
+    """The command line's limits, one row per background, one column per level."""
+    command = [BINARY, "-f", "csv", "-c", ",".join(repr(cl) for cl in levels)]
+    command += [str(v) for b in backgrounds for v in (Nm, repr(float(b)))]
+    lines = subprocess.run(command, capture_output=True, text=True, check=True).stdout.splitlines()
+    return np.array([float(line.split(",")[3]) for line in lines[1:]]).reshape(len(backgrounds),
+                                                                               len(levels))
+
+
+def reference_density(s, n, b):
+    """Poisson(n | b + s) / P(N <= n | b) at 40 digits."""
+    with mpmath.workdps(40):
+        x = mpmath.mpf(b) + mpmath.mpf(s)
+        numerator = mpmath.exp(n * mpmath.log(x) - x - mpmath.loggamma(n + 1)) if x > 0 else \
+            mpmath.mpf(1 if n == 0 else 0)
+        return float(numerator / mpmath.gammainc(n + 1, mpmath.mpf(b), mpmath.inf, regularized=True))
+
+
+@pytest.mark.parametrize("n, b, tolerance", [
+    (0, 0.0, 1e-15), (1, 0.0, 1e-14), (5, 1.0, 2e-14), (10, 200.0, 2e-14), (100, 50.5, 2e-14),
+    (1000, 1000.0, 2e-14), (123456, 123000.25, 2e-14), (10**6, 10**6 + 3.5, 2e-13),
+    (10**7, 10**7 + 0.5, 3e-12), (2147483647, 2147483646.0, 3e-12), (3, 1e6, 2e-14),
+    (1000, 1e9, 2e-14)])
+def test_the_posterior_density_is_mpmaths(n, b, tolerance):
+    limit = effect_limit.upper_limit(n, b, 0.99)
+    for s in (0.0, 0.3 * limit, limit, 2.0 * limit):
+        got = effect_limit.posterior_density(s, n, b)
+        assert got == pytest.approx(reference_density(s, n, b), rel=tolerance, abs=1e-300), s
+    assert effect_limit.posterior_density(-1.0, n, b) == 0.0
+
+
+def test_the_posterior_figure_draws_the_density_region_and_limit():
+    figure, ax = plt.subplots()
+    returned = effect_limit.plot.posterior(5, 1.0, cl=0.9, ax=ax)
+    assert returned is ax
+    limit = command_line_limits(5, [1.0], [0.9])[0, 0]  # 8.275782200593754
+
+    density_line = ax.lines[0]
+    s, density = density_line.get_xdata(), density_line.get_ydata()
+    assert s[0] == 0.0 and s[-1] > limit
+    for i in (0, 57, 199, 399):
+        assert density[i] == pytest.approx(reference_density(s[i], 5, 1.0), rel=1e-13)
+
+    # The region under the curve from 0 to the limit, whose area is the level.
+    (region,) = ax.collections
+    vertices = region.get_paths()[0].vertices
+    assert vertices[:, 0].min() == 0.0
+    assert vertices[:, 0].max() == limit
+    inside = (s <= limit)
+    x = np.append(s[inside], limit)
+    y = np.append(density[inside], reference_density(limit, 5, 1.0))
+    assert np.sum((x[1:] - x[:-1]) * (y[1:] + y[:-1]) / 2) == pytest.approx(0.9, abs=1e-4)
+
+    # The limit, marked and labelled.
+    marker = ax.lines[1]
+    assert list(marker.get_xdata()) == [limit, limit]
+    labels = [text.get_text() for text in ax.get_legend().get_texts()]
+    assert labels == ["posterior density", "90% credible region", "90% upper limit: s = 8.276"]
+    assert ax.get_title() == "Nm = 5, b = 1"
+    assert ax.get_xlabel() == "signal s"
+    plt.close(figure)
+
+
+def test_the_limits_figure_draws_a_line_per_level():
+    figure, ax = plt.subplots()
+    backgrounds = np.linspace(0.0, 12.0, 25)
+    returned = effect_limit.plot.limits(3, backgrounds, ax=ax)
+    assert returned is ax
+    expected = command_line_limits(3, backgrounds, effect_limit.default_levels)
+    assert len(ax.lines) == 3
+    for column, line in enumerate(ax.lines):
+        assert list(line.get_xdata()) == list(backgrounds)
+        assert list(line.get_ydata()) == list(expected[:, column])
+    legend = ax.get_legend()
+    assert [text.get_text() for text in legend.get_texts()] == ["68.27%", "90%", "95.45%"]
+    assert legend.get_title().get_text() == "level"
+    assert (ax.get_xlabel(), ax.get_ylabel(), ax.get_title()) == \
+        ("background b", "upper limit on the signal s", "Nm = 3")
+    plt.close(figure)
+
+
+def test_figures_draw_on_the_current_axes_by_default():
+    figure = plt.figure()
+    ax = effect_limit.plot.limits(0, [0.0, 1.0], cl=[0.95])
+    assert ax is plt.gca()
+    assert ax.lines[0].get_ydata()[0] == pytest.approx(-math.log(0.05), rel=1e-15)
+    plt.close(figure)
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: effect_limit.plot.posterior([1, 2], 1.0), "Nm, b and cl must be single values"),
+    (lambda: effect_limit.plot.posterior(1, 1.0, cl=1.5),
+     "cl must lie strictly between 0 and 1, got 1.5"),
+    (lambda: effect_limit.plot.limits(3, 5.0), "b_values must be a sequence of backgrounds"),
+    (lambda: effect_limit.plot.limits(3, [1.0, -1.0]),
+     "b must be finite and not negative, got -1.0 at index 1"),
+])
+def test_figure_arguments_are_checked(call, message):
+    with pytest.raises(ValueError) as error:
+        call()
+    assert str(error.value) == message
