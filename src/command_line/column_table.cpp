@@ -152,17 +152,6 @@ header_layout read_header(std::span<const std::string> fields, const column_name
       layout.position[known] = at;
       continue;
     }
-    const auto same = [&](const std::string& other) { return other == field; };
-    if (std::any_of(reserved.begin(), reserved.end(), same)) {
-      result.error = "the header's column " + quoted_text(field) +
-                     " would be carried into the output, which has a column of that name";
-      return result;
-    }
-    if (std::any_of(layout.carried_name.begin(), layout.carried_name.end(), same)) {
-      result.error = "the header has two columns " + quoted_text(field) + " (" +
-                     header_list(fields) + ")";
-      return result;
-    }
     layout.carried.push_back(at);
     layout.carried_name.push_back(field);
   }
@@ -177,6 +166,21 @@ header_layout read_header(std::span<const std::string> fields, const column_name
         result.error += "; --column " + std::string(known_columns[i].name) +
                         "=NAME reads it from another";
       }
+      return result;
+    }
+  }
+  for (std::size_t i = 0; i < layout.carried.size(); ++i) {
+    const std::string& field = layout.carried_name[i];
+    const auto same = [&](const std::string& other) { return other == field; };
+    if (std::any_of(reserved.begin(), reserved.end(), same)) {
+      result.error = "the header's column " + quoted_text(field) +
+                     " would be carried into the output, which has a column of that name";
+      return result;
+    }
+    if (std::any_of(layout.carried_name.begin(), layout.carried_name.begin() + std::ptrdiff_t(i),
+                    same)) {
+      result.error = "the header has two columns " + quoted_text(field) + " (" +
+                     header_list(fields) + ")";
       return result;
     }
   }
