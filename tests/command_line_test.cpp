@@ -154,11 +154,13 @@ TEST(CommandLine, LegacyCsvLimitsAreTheDialogueFloats) {
                                   "0,7,0.9545,", "1,0,0.6827,",  "1,0,0.9,",    "1,0,0.9545,"};
   const std::vector<std::string> lines = lines_of(result.out);
   ASSERT_EQ(lines.size(), 13u) << result.out;
-  EXPECT_EQ(lines[0], "Nm,b,cl,limit");
+  EXPECT_EQ(lines[0], "Nm,b,cl,limit,error");
   for (std::size_t i = 0; i < 12; ++i) {
     const std::string& line = lines[i + 1];
     ASSERT_EQ(line.rfind(prefixes[i], 0), 0u) << line;
-    const std::string text = line.substr(std::string(prefixes[i]).size());
+    ASSERT_EQ(line.back(), ',') << line;  // no error
+    const std::string text =
+        line.substr(std::string(prefixes[i]).size(), line.size() - 1 - std::string(prefixes[i]).size());
     // The shortest text of a float, which to seven digits is the dialogue's.
     const float value = std::strtof(text.c_str(), nullptr);
     EXPECT_EQ(text, shortest(value)) << line;
@@ -171,24 +173,25 @@ TEST(CommandLine, LegacyCsvLimitsAreTheDialogueFloats) {
 
 TEST(CommandLine, CsvFormat) {
   const auto result = run({"-f", "csv", "5", "1", "3", "1.20"});
-  expect_exact_lines(result.out, "Nm,b,cl,limit",
-                     {{"5,1,0.6827,", 5.8738320131317584482, ""},
-                      {"5,1,0.9,", 8.275782200593753071, ""},
-                      {"5,1,0.9545,", 9.6754220569568282507, ""},
-                      {"3,1.2,0.6827,", 3.5197580221756645984, ""},
-                      {"3,1.2,0.9,", 5.5357611422342366387, ""},
-                      {"3,1.2,0.9545,", 6.7456203042879818143, ""}});
+  expect_exact_lines(result.out, "Nm,b,cl,limit,error",
+                     {{"5,1,0.6827,", 5.8738320131317584482, ","},
+                      {"5,1,0.9,", 8.275782200593753071, ","},
+                      {"5,1,0.9545,", 9.6754220569568282507, ","},
+                      {"3,1.2,0.6827,", 3.5197580221756645984, ","},
+                      {"3,1.2,0.9,", 5.5357611422342366387, ","},
+                      {"3,1.2,0.9545,", 6.7456203042879818143, ","}});
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
 }
 
 TEST(CommandLine, JsonFormat) {
+  const std::string no_error = ",\"error\":null}";
   const auto result = run({"--format", "json", "--cl", "95%,0.5", "3", "1.2", "7", "2.5"});
   expect_exact_lines(result.out, "",
-                     {{"{\"Nm\":3,\"b\":1.2,\"cl\":0.95,\"limit\":", 6.6050999346719179941, "}"},
-                      {"{\"Nm\":3,\"b\":1.2,\"cl\":0.5,\"limit\":", 2.5531546922689220005, "}"},
-                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.95,\"limit\":", 10.656211899113486994, "}"},
-                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.5,\"limit\":", 5.1839446126776722376, "}"}});
+                     {{"{\"Nm\":3,\"b\":1.2,\"cl\":0.95,\"limit\":", 6.6050999346719179941, no_error},
+                      {"{\"Nm\":3,\"b\":1.2,\"cl\":0.5,\"limit\":", 2.5531546922689220005, no_error},
+                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.95,\"limit\":", 10.656211899113486994, no_error},
+                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.5,\"limit\":", 5.1839446126776722376, no_error}});
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
 }
@@ -213,7 +216,8 @@ TEST(CommandLine, StandardInputWithOptionsOnlyOrDash) {
     const auto result = run(arguments, "Nm b\n5 1\nNm b\n");
     EXPECT_EQ(result.out,
               "        Nm                        b            90%\n"
-              "         5                        1       8.275783\n");
+              "         5                        1       8.275783\n"
+              "                                     Nm 'Nm' is not a number\n");
     // Only the first line of an input can be a header.
     EXPECT_EQ(result.err, "effect-limit: -:3: Nm 'Nm' is not a number\n");
     EXPECT_EQ(result.exit_status, 1);
@@ -233,7 +237,7 @@ TEST(CommandLine, TerminalInputIsAnsweredLineByLine) {
   EXPECT_EQ(session.exit_status(), 0);
 }
 
-TEST(CommandLine, BadLineAmongAHundredIsTheOnlyOneUnanswered) {
+TEST(CommandLine, BadLineAmongAHundredKeepsItsPlace) {
   std::string text;
   for (int line = 1; line <= 100; ++line) {
     text += line == 57 ? "57 O.5\n" : std::to_string(line) + " 0.5\n";
@@ -241,46 +245,60 @@ TEST(CommandLine, BadLineAmongAHundredIsTheOnlyOneUnanswered) {
   const scratch_file file(text);
   const auto result = run({"-f", "csv", "-c", "90%", "-i", file.path()});
   const std::vector<std::string> lines = lines_of(result.out);
-  ASSERT_EQ(lines.size(), 100u);  // the header and 99 rows
-  EXPECT_EQ(lines[0], "Nm,b,cl,limit");
-  for (int line = 1, row = 1; line <= 100; ++line) {
-    if (line == 57) continue;
-    EXPECT_EQ(lines[std::size_t(row)].rfind(std::to_string(line) + ",0.5,0.9,", 0), 0u)
-        << lines[std::size_t(row)];
-    ++row;
+  ASSERT_EQ(lines.size(), 101u);  // the header and 100 rows: row i is request i
+  EXPECT_EQ(lines[0], "Nm,b,cl,limit,error");
+  for (int line = 1; line <= 100; ++line) {
+    const std::string& row = lines[std::size_t(line)];
+    if (line == 57) {
+      EXPECT_EQ(row, "57,,0.9,,b 'O.5' is not a number");
+      continue;
+    }
+    EXPECT_EQ(row.rfind(std::to_string(line) + ",0.5,0.9,", 0), 0u) << row;
+    EXPECT_EQ(row.back(), ',') << row;
   }
   EXPECT_EQ(result.err, "effect-limit: " + file.path() + ":57: b 'O.5' is not a number\n");
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// Nm (10 characters) and b (23) not read, in a table row.
+const std::string blank_values(35, ' ');
+
 TEST(CommandLine, EveryKindOfBadLine) {
+  // The values read are shown in the row, the message in place of the limits.
   const struct {
     std::string line;
     std::string message;
+    std::string row_values;
   } cases[] = {
-      {"5", "expected 2 values (Nm b), found 1 in '5'"},
-      {"5 1 2", "expected 2 values (Nm b), found 3 in '5 1 2'"},
-      {"4 1,5", "expected 2 values (Nm b), found 3 in '4 1,5' (the decimal point is '.', not ',')"},
-      {"5,,1", "missing value next to a comma in '5,,1'"},
-      {"-1 0", "Nm '-1' is negative"},
-      {"5 -2", "b '-2' is negative"},
-      {"2.5 1", "Nm '2.5' is not an integer"},
-      {"2147483648 0", "Nm '2147483648' is larger than 2147483647"},
-      {"five 1", "Nm 'five' is not a number"},
-      {"5 nan", "b 'nan' is not a number"},
-      {"5 inf", "b 'inf' is not a number"},
-      {"5 0x1p0", "b '0x1p0' is not a number"},
-      {"5 1e999", "b '1e999' is out of range"},
-      {"5 \x1b[2J", "b '\\x1b[2J' is not a number"},
-      {std::string(5000, '7'), "line longer than 4096 bytes: '" + std::string(40, '7') + "...'"},
+      {"5", "expected 2 values (Nm b), found 1 in '5'", blank_values},
+      {"5 1 2", "expected 2 values (Nm b), found 3 in '5 1 2'", blank_values},
+      {"4 1,5", "expected 2 values (Nm b), found 3 in '4 1,5' (the decimal point is '.', not ',')",
+       blank_values},
+      {"5,,1", "missing value next to a comma in '5,,1'", blank_values},
+      {"-1 0", "Nm '-1' is negative", "                                  0"},
+      {"5 -2", "b '-2' is negative", "         5                         "},
+      {"2.5 1", "Nm '2.5' is not an integer", "                                  1"},
+      {"2147483648 0", "Nm '2147483648' is larger than 2147483647",
+       "                                  0"},
+      {"five 1", "Nm 'five' is not a number", "                                  1"},
+      {"5 nan", "b 'nan' is not a number", "         5                         "},
+      {"5 inf", "b 'inf' is not a number", "         5                         "},
+      {"5 0x1p0", "b '0x1p0' is not a number", "         5                         "},
+      {"5 1e999", "b '1e999' is out of range", "         5                         "},
+      {"5 \x1b[2J", "b '\\x1b[2J' is not a number", "         5                         "},
+      {"5 1\xC2\xA0", "b '1<U+00A0>' is not a number", "         5                         "},
+      {std::string(5000, '7'), "line longer than 4096 bytes: '" + std::string(40, '7') + "...'",
+       blank_values},
   };
   for (const auto& c : cases) {
     // The good line after the bad one is still answered.
     const auto result = run({"--legacy", "-c", "90%"}, "0 0\n" + c.line + "\n0 1\n");
     EXPECT_EQ(result.out,
               "        Nm                        b            90%\n"
-              "         0                        0       2.302585\n"
-              "         0                        1       2.302585\n")
+              "         0                        0       2.302585\n" +
+                  c.row_values + "  " + c.message +
+                  "\n"
+                  "         0                        1       2.302585\n")
         << c.line;
     EXPECT_EQ(result.err, "effect-limit: -:2: " + c.message + "\n") << c.line;
     EXPECT_EQ(result.exit_status, 1) << c.line;
@@ -292,6 +310,8 @@ TEST(CommandLine, BadArgumentIsNamedByThePositionOfItsRequest) {
   EXPECT_EQ(result.out,
             "        Nm                        b            90%\n"
             "         0                        0       2.302585\n"
+            "         1                           b 'x' is not a number\n"
+            "                                  0  Nm '-3' is negative\n"
             "         0                        1       2.302585\n");
   EXPECT_EQ(result.err,
             "effect-limit: argument 3: b 'x' is not a number\n"

@@ -106,7 +106,7 @@ std::string answer_records(const input_file& file, const options& settings,
         return where + ": --column needs a header line, not " + quoted_text(records.text());
       }
       records.set_comment_rule(layout.carried.empty() ? comment_rule::anywhere
-                                                      : comment_rule::line_start);
+                                                      : comment_rule::none);
       std::string error = settle_columns(layout, file.name, shared, runner, settings.format);
       if (!error.empty()) return where + ": " + error;
       if (header) continue;

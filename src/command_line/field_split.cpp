@@ -104,17 +104,14 @@ delimiter detect_delimiter(std::string_view content) {
 }
 
 std::string_view without_comment(std::string_view line, comment_rule rule, bool quoted) {
-  bool seen_text = false;
+  if (rule == comment_rule::none) return line;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (c == '"') quoted = !quoted;
-    if (c == '#' && !quoted) {
-      const bool cut = rule == comment_rule::anywhere ||
-                       (rule == comment_rule::after_blank && (i == 0 || is_blank(line[i - 1]))) ||
-                       !seen_text;
-      if (cut) return line.substr(0, i);
+    if (c == '#' && !quoted &&
+        (rule == comment_rule::anywhere || i == 0 || is_blank(line[i - 1]))) {
+      return line.substr(0, i);
     }
-    if (!is_blank(c)) seen_text = true;
   }
   return line;
 }

@@ -41,7 +41,7 @@ bool holds_delimiter(std::string_view line, delimiter d);
 enum class comment_rule {
   anywhere,      ///< any '#' outside quotes
   after_blank,   ///< a '#' outside quotes at the start of the line or after a blank
-  line_start,    ///< only a '#' before anything else on the line
+  none,          ///< never: '#' is text (files with columns of their own)
 };
 
 /// `line` without its comment; `quoted` says whether the line starts inside

@@ -51,8 +51,7 @@ TEST(FieldSplit, CommentsByRule) {
   EXPECT_EQ(without_comment("5,1# x", comment_rule::anywhere), "5,1");
   EXPECT_EQ(without_comment("\"#1\",5,1", comment_rule::anywhere), "\"#1\",5,1");
   EXPECT_EQ(without_comment("a,# events,b #x", comment_rule::after_blank), "a,# events,b ");
-  EXPECT_EQ(without_comment("run #3,5,1", comment_rule::line_start), "run #3,5,1");
-  EXPECT_EQ(without_comment("  # note", comment_rule::line_start), "  ");
+  EXPECT_EQ(without_comment("#3,5,1 # x", comment_rule::none), "#3,5,1 # x");
   EXPECT_EQ(without_comment("x\" # y", comment_rule::anywhere, true), "x\" ");
 }
 

@@ -14,9 +14,7 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
 input_records::input_records(int fd, std::function<void()> before_waiting,
                              std::optional<delimiter> forced)
-    : lines_(fd, std::move(before_waiting)), forced_(forced) {
-  reading_.from_file = true;
-}
+    : lines_(fd, std::move(before_waiting)), forced_(forced) {}
 
 std::span<const std::string> input_records::fields() const {
   if (blank_cut_) return blank_fields_.view();
@@ -80,6 +78,7 @@ input_records::status input_records::start_record(std::string_view line) {
       (!forced_ && !holds_delimiter(content, *found_) && content.find('"') == content.npos);
   if (cut_at_blanks) {
     blank_cut_ = true;
+    reading_.delimited = false;
     const blank_split split = split_at_blanks(content, blank_fields_);
     if (split.missing_value) {
       error_ = "missing value next to a comma in " + quoted_text(content);
@@ -89,6 +88,7 @@ input_records::status input_records::start_record(std::string_view line) {
     return status::record;
   }
   blank_cut_ = false;
+  reading_.delimited = true;
   // The line goes to the parser with the blanks at its end, which belong to
   // a quoted field that runs on.
   const std::string_view uncommented = without_comment(line, rule_);

@@ -24,7 +24,7 @@ std::string field_count_error(std::size_t found, std::string_view text,
                         "), found " + std::to_string(found) + " in " + quoted_text(text);
     if (how.decimal_comma_split) {
       error += " (the decimal point is '.', not ',')";
-    } else if (how.from_file && found > layout.field_count) {
+    } else if (how.delimited && found > layout.field_count) {
       error += " (a file with more columns needs a header line naming them)";
     }
     return error;
