@@ -340,6 +340,15 @@ TEST(CommandLine, UsageErrors) {
       {{"-i", readable.path(), "-i", "/nonexistent/requests"},
        "cannot open '/nonexistent/requests': No such file or directory"},
       {{"-i", "/tmp"}, "cannot read '/tmp': Is a directory"},
+      {{"--help=x"}, "the option '--help' takes no value"},
+      {{"--legacy=1", "5", "1"}, "the option '--legacy' takes no value"},
+      {{"-f", "csv", "--digits", "3", "5", "1"},
+       "--digits applies to the table format only: csv and json give every number as the "
+       "shortest text that reads back to it"},
+      {{"--cl", "1e-400", "5", "1"}, "--cl: '1e-400' is out of range"},
+      {{"--column", "Nm=n", "5", "1"},
+       "--column applies to input files, not to requests given as arguments"},
+      {{"--delimiter", "pipe"}, "--delimiter: 'pipe' is not comma, semicolon, tab or blanks"},
   };
   for (const auto& c : cases) {
     const auto result = run(c.arguments);
@@ -352,9 +361,14 @@ TEST(CommandLine, UsageErrors) {
 TEST(CommandLine, HelpAndVersion) {
   const auto help = run({"--help"});
   EXPECT_EQ(help.out.rfind("Usage: effect-limit [OPTION]... NM B [NM B]...\n", 0), 0u) << help.out;
-  for (const char* option : {"--cl", "--format", "--legacy", "--input", "--digits", "--version"}) {
+  for (const char* option : {"--cl", "--format", "--legacy", "--input", "--digits", "--version",
+                             "--wide", "--column", "--delimiter"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  for (const std::string& line : lines_of(help.out)) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_NE(help.out.find("\nWith no argument at all, effect-limit starts its interactive "
+                          "dialogue.\n"),
+            std::string::npos);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(run({"-h"}).out, help.out);
@@ -363,6 +377,120 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(version.out, "effect-limit 2.0.0\n");
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(version.exit_status, 0);
+}
+
+TEST(CommandLine, AnyDecimalLevelAndFormatNameInAnyCase) {
+  const auto result = run({"-c", "1e-6,5E-2,1e-4%,9.5e1%", "-f", "Table", "-i", "/dev/null"});
+  EXPECT_EQ(result.out,
+            "        Nm                        b        0.0001%             5%        0.0001%"
+            "            95%\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(run({"-f", "CSV", "-i", "/dev/null"}).out, "Nm,b,cl,limit,error\n");
+}
+
+// Found by differential fuzzing against the README's grammar: brackets were
+// read as lists (even after "--"), and "[]" vanished, shifting the argument
+// numbers of the requests after it.
+TEST(CommandLine, RequestValuesAreNeverOptionSyntax) {
+  const auto result =
+      run({"--legacy", "-c", "90%", "[]", "x", "0", "0", "--", "[5,1]", "-c", "[0,0]", "1"});
+  EXPECT_EQ(result.out,
+            "        Nm                        b            90%\n" + blank_values +
+                "  Nm '[]' is not a number\n"
+                "         0                        0       2.302585\n" +
+                blank_values + "  Nm '[5,1]' is not a number\n" +
+                "                                  1  Nm '[0,0]' is not a number\n");
+  EXPECT_EQ(result.err,
+            "effect-limit: argument 1: Nm '[]' is not a number\n"
+            "effect-limit: argument 5: Nm '[5,1]' is not a number\n"
+            "effect-limit: argument 7: Nm '[0,0]' is not a number\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// "-inf" was read as "-i nf", "-nan" and "-.5" as unknown options, while
+// "-1" was a request: every spelling is now a request, refused as such.
+TEST(CommandLine, EverySpellingOfANegativeOrNonFiniteNumberIsARequestError) {
+  const auto result = run({"--legacy", "-c", "90%", "-inf", "0", "0", "-nan", "-Infinity", "0",
+                           "0", "-.5", "-1e3", "0"});
+  const std::string b_read = "                                  0  ";
+  const std::string Nm_read = "         0                           ";
+  EXPECT_EQ(result.out, "        Nm                        b            90%\n" + b_read +
+                            "Nm '-inf' is not a number\n" + Nm_read + "b '-nan' is not a number\n" +
+                            b_read + "Nm '-Infinity' is not a number\n" + Nm_read +
+                            "b '-.5' is negative\n" + b_read + "Nm '-1e3' is negative\n");
+  EXPECT_EQ(result.err,
+            "effect-limit: argument 1: Nm '-inf' is not a number\n"
+            "effect-limit: argument 3: b '-nan' is not a number\n"
+            "effect-limit: argument 5: Nm '-Infinity' is not a number\n"
+            "effect-limit: argument 7: b '-.5' is negative\n"
+            "effect-limit: argument 9: Nm '-1e3' is negative\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+child_result run_with(const test_support::stdio_plan& plan, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), EFFECT_LIMIT_BINARY);
+  return test_support::run_program(arguments, "", {}, plan);
+}
+
+// `effect-limit -i - -i two.txt <&-` read two.txt as standard input: the
+// file took descriptor 0.
+TEST(CommandLine, ClosedStandardInputIsNeverAFile) {
+  const scratch_file two("5 1\n");
+  const test_support::stdio_plan closed_input(test_support::closed_descriptor());
+  const auto dash = run_with(closed_input, {"--legacy", "-i", "-", "-i", two.path()});
+  EXPECT_EQ(dash.out, "");
+  EXPECT_EQ(dash.err,
+            "effect-limit: cannot read '-' (standard input): Bad file descriptor\n"
+            "Try 'effect-limit --help'.\n");
+  EXPECT_EQ(dash.exit_status, 2);
+  EXPECT_EQ(run_with(closed_input, {"--legacy", "-c", "90%"}).exit_status, 2);
+  const auto file = run_with(closed_input, {"--legacy", "-c", "90%", "-i", two.path()});
+  EXPECT_EQ(file.out,
+            "        Nm                        b            90%\n"
+            "         5                        1       8.275783\n");
+  EXPECT_EQ(file.exit_status, 0);
+}
+
+TEST(CommandLine, ClosedStandardOutputIsAFailedWrite) {
+  const auto result = run_with(
+      test_support::stdio_plan(test_support::piped(), test_support::closed_descriptor()),
+      {"5", "1"});
+  EXPECT_EQ(result.err, "effect-limit: standard output: Bad file descriptor\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// A file name with a line feed and an escape sequence: shown alike in every
+// message, never written raw.
+TEST(CommandLine, FileNamesAreShownAlikeInEveryMessage) {
+  char directory_template[] = "/tmp/effect-limit-testXXXXXX";
+  ASSERT_NE(::mkdtemp(directory_template), nullptr);
+  const std::string directory = directory_template;
+  const std::string name = directory + "/a\nb\x1b[2J";
+  {
+    std::ofstream(name) << "5 1\n5 x\n";
+  }
+  const std::string shown = directory + "/a\\nb\\x1b[2J";
+  const auto line = run({"-c", "90%", "-i", name});
+  EXPECT_EQ(line.err, "effect-limit: " + shown + ":2: b 'x' is not a number\n");
+  const auto missing = run({"-i", name + "\r"});
+  EXPECT_EQ(missing.err, "effect-limit: cannot open '" + shown +
+                             "\\r': No such file or directory\nTry 'effect-limit --help'.\n");
+  std::remove(name.c_str());
+  ::rmdir(directory.c_str());
+}
+
+// The CR of a CR LF line end is not part of the line: 4096 bytes before it
+// are a line, 4097 are one too long.
+TEST(CommandLine, LineLimitLeavesOutTheCr) {
+  const std::string longest = "5" + std::string(4094, ' ') + "1";
+  const scratch_file file(longest + "\r\n" + longest + " \r\n");
+  const auto result = run({"--legacy", "-c", "90%", "-i", file.path()});
+  EXPECT_EQ(result.out,
+            "        Nm                        b            90%\n"
+            "         5                        1       8.275783\n" +
+                blank_values + "  line longer than 4096 bytes: '5" + std::string(39, ' ') +
+                "...'\n");
+  EXPECT_EQ(result.exit_status, 1);
 }
 
 }  // namespace
