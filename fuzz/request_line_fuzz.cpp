@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "command_line/column_table.hpp"
 #include "command_line/confidence_list.hpp"
+#include "command_line/field_split.hpp"
 #include "command_line/request_line.hpp"
 #include "command_line/request_values.hpp"
 #include "fuzz_check.hpp"
@@ -70,7 +72,13 @@ void check_line(std::string_view text) {
           shortest(reread.value.b) != shortest(read.value.b)) {
         fail("accepted request does not read back from " + again);
       }
-      if (command_line::is_header_line(text)) fail("a request taken for a header");
+      command_line::field_list fields;
+      std::string_view content = command_line::without_comment(text, command_line::comment_rule::anywhere);
+      if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+      command_line::split_at_blanks(content, fields);
+      if (command_line::is_header(fields.view(), command_line::default_column_names())) {
+        fail("a request taken for a header");
+      }
       break;
     }
   }

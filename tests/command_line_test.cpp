@@ -154,11 +154,13 @@ TEST(CommandLine, LegacyCsvLimitsAreTheDialogueFloats) {
                                   "0,7,0.9545,", "1,0,0.6827,",  "1,0,0.9,",    "1,0,0.9545,"};
   const std::vector<std::string> lines = lines_of(result.out);
   ASSERT_EQ(lines.size(), 13u) << result.out;
-  EXPECT_EQ(lines[0], "Nm,b,cl,limit");
+  EXPECT_EQ(lines[0], "Nm,b,cl,limit,error");
   for (std::size_t i = 0; i < 12; ++i) {
     const std::string& line = lines[i + 1];
     ASSERT_EQ(line.rfind(prefixes[i], 0), 0u) << line;
-    const std::string text = line.substr(std::string(prefixes[i]).size());
+    ASSERT_EQ(line.back(), ',') << line;  // no error
+    const std::string text =
+        line.substr(std::string(prefixes[i]).size(), line.size() - 1 - std::string(prefixes[i]).size());
     // The shortest text of a float, which to seven digits is the dialogue's.
     const float value = std::strtof(text.c_str(), nullptr);
     EXPECT_EQ(text, shortest(value)) << line;
@@ -171,24 +173,25 @@ TEST(CommandLine, LegacyCsvLimitsAreTheDialogueFloats) {
 
 TEST(CommandLine, CsvFormat) {
   const auto result = run({"-f", "csv", "5", "1", "3", "1.20"});
-  expect_exact_lines(result.out, "Nm,b,cl,limit",
-                     {{"5,1,0.6827,", 5.8738320131317584482, ""},
-                      {"5,1,0.9,", 8.275782200593753071, ""},
-                      {"5,1,0.9545,", 9.6754220569568282507, ""},
-                      {"3,1.2,0.6827,", 3.5197580221756645984, ""},
-                      {"3,1.2,0.9,", 5.5357611422342366387, ""},
-                      {"3,1.2,0.9545,", 6.7456203042879818143, ""}});
+  expect_exact_lines(result.out, "Nm,b,cl,limit,error",
+                     {{"5,1,0.6827,", 5.8738320131317584482, ","},
+                      {"5,1,0.9,", 8.275782200593753071, ","},
+                      {"5,1,0.9545,", 9.6754220569568282507, ","},
+                      {"3,1.2,0.6827,", 3.5197580221756645984, ","},
+                      {"3,1.2,0.9,", 5.5357611422342366387, ","},
+                      {"3,1.2,0.9545,", 6.7456203042879818143, ","}});
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
 }
 
 TEST(CommandLine, JsonFormat) {
+  const std::string no_error = ",\"error\":null}";
   const auto result = run({"--format", "json", "--cl", "95%,0.5", "3", "1.2", "7", "2.5"});
   expect_exact_lines(result.out, "",
-                     {{"{\"Nm\":3,\"b\":1.2,\"cl\":0.95,\"limit\":", 6.6050999346719179941, "}"},
-                      {"{\"Nm\":3,\"b\":1.2,\"cl\":0.5,\"limit\":", 2.5531546922689220005, "}"},
-                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.95,\"limit\":", 10.656211899113486994, "}"},
-                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.5,\"limit\":", 5.1839446126776722376, "}"}});
+                     {{"{\"Nm\":3,\"b\":1.2,\"cl\":0.95,\"limit\":", 6.6050999346719179941, no_error},
+                      {"{\"Nm\":3,\"b\":1.2,\"cl\":0.5,\"limit\":", 2.5531546922689220005, no_error},
+                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.95,\"limit\":", 10.656211899113486994, no_error},
+                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.5,\"limit\":", 5.1839446126776722376, no_error}});
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
 }
@@ -213,7 +216,8 @@ TEST(CommandLine, StandardInputWithOptionsOnlyOrDash) {
     const auto result = run(arguments, "Nm b\n5 1\nNm b\n");
     EXPECT_EQ(result.out,
               "        Nm                        b            90%\n"
-              "         5                        1       8.275783\n");
+              "         5                        1       8.275783\n"
+              "                                     Nm 'Nm' is not a number\n");
     // Only the first line of an input can be a header.
     EXPECT_EQ(result.err, "effect-limit: -:3: Nm 'Nm' is not a number\n");
     EXPECT_EQ(result.exit_status, 1);
@@ -233,7 +237,7 @@ TEST(CommandLine, TerminalInputIsAnsweredLineByLine) {
   EXPECT_EQ(session.exit_status(), 0);
 }
 
-TEST(CommandLine, BadLineAmongAHundredIsTheOnlyOneUnanswered) {
+TEST(CommandLine, BadLineAmongAHundredKeepsItsPlace) {
   std::string text;
   for (int line = 1; line <= 100; ++line) {
     text += line == 57 ? "57 O.5\n" : std::to_string(line) + " 0.5\n";
@@ -241,46 +245,60 @@ TEST(CommandLine, BadLineAmongAHundredIsTheOnlyOneUnanswered) {
   const scratch_file file(text);
   const auto result = run({"-f", "csv", "-c", "90%", "-i", file.path()});
   const std::vector<std::string> lines = lines_of(result.out);
-  ASSERT_EQ(lines.size(), 100u);  // the header and 99 rows
-  EXPECT_EQ(lines[0], "Nm,b,cl,limit");
-  for (int line = 1, row = 1; line <= 100; ++line) {
-    if (line == 57) continue;
-    EXPECT_EQ(lines[std::size_t(row)].rfind(std::to_string(line) + ",0.5,0.9,", 0), 0u)
-        << lines[std::size_t(row)];
-    ++row;
+  ASSERT_EQ(lines.size(), 101u);  // the header and 100 rows: row i is request i
+  EXPECT_EQ(lines[0], "Nm,b,cl,limit,error");
+  for (int line = 1; line <= 100; ++line) {
+    const std::string& row = lines[std::size_t(line)];
+    if (line == 57) {
+      EXPECT_EQ(row, "57,,0.9,,b 'O.5' is not a number");
+      continue;
+    }
+    EXPECT_EQ(row.rfind(std::to_string(line) + ",0.5,0.9,", 0), 0u) << row;
+    EXPECT_EQ(row.back(), ',') << row;
   }
   EXPECT_EQ(result.err, "effect-limit: " + file.path() + ":57: b 'O.5' is not a number\n");
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// Nm (10 characters) and b (23) not read, in a table row.
+const std::string blank_values(35, ' ');
+
 TEST(CommandLine, EveryKindOfBadLine) {
+  // The values read are shown in the row, the message in place of the limits.
   const struct {
     std::string line;
     std::string message;
+    std::string row_values;
   } cases[] = {
-      {"5", "expected 2 values (Nm b), found 1 in '5'"},
-      {"5 1 2", "expected 2 values (Nm b), found 3 in '5 1 2'"},
-      {"4 1,5", "expected 2 values (Nm b), found 3 in '4 1,5' (the decimal point is '.', not ',')"},
-      {"5,,1", "missing value next to a comma in '5,,1'"},
-      {"-1 0", "Nm '-1' is negative"},
-      {"5 -2", "b '-2' is negative"},
-      {"2.5 1", "Nm '2.5' is not an integer"},
-      {"2147483648 0", "Nm '2147483648' is larger than 2147483647"},
-      {"five 1", "Nm 'five' is not a number"},
-      {"5 nan", "b 'nan' is not a number"},
-      {"5 inf", "b 'inf' is not a number"},
-      {"5 0x1p0", "b '0x1p0' is not a number"},
-      {"5 1e999", "b '1e999' is out of range"},
-      {"5 \x1b[2J", "b '\\x1b[2J' is not a number"},
-      {std::string(5000, '7'), "line longer than 4096 bytes: '" + std::string(40, '7') + "...'"},
+      {"5", "expected 2 values (Nm b), found 1 in '5'", blank_values},
+      {"5 1 2", "expected 2 values (Nm b), found 3 in '5 1 2'", blank_values},
+      {"4 1,5", "expected 2 values (Nm b), found 3 in '4 1,5' (the decimal point is '.', not ',')",
+       blank_values},
+      {"5,,1", "missing value next to a comma in '5,,1'", blank_values},
+      {"-1 0", "Nm '-1' is negative", "                                  0"},
+      {"5 -2", "b '-2' is negative", "         5                         "},
+      {"2.5 1", "Nm '2.5' is not an integer", "                                  1"},
+      {"2147483648 0", "Nm '2147483648' is larger than 2147483647",
+       "                                  0"},
+      {"five 1", "Nm 'five' is not a number", "                                  1"},
+      {"5 nan", "b 'nan' is not a number", "         5                         "},
+      {"5 inf", "b 'inf' is not a number", "         5                         "},
+      {"5 0x1p0", "b '0x1p0' is not a number", "         5                         "},
+      {"5 1e999", "b '1e999' is out of range", "         5                         "},
+      {"5 \x1b[2J", "b '\\x1b[2J' is not a number", "         5                         "},
+      {"5 1\xC2\xA0", "b '1<U+00A0>' is not a number", "         5                         "},
+      {std::string(5000, '7'), "line longer than 4096 bytes: '" + std::string(40, '7') + "...'",
+       blank_values},
   };
   for (const auto& c : cases) {
     // The good line after the bad one is still answered.
     const auto result = run({"--legacy", "-c", "90%"}, "0 0\n" + c.line + "\n0 1\n");
     EXPECT_EQ(result.out,
               "        Nm                        b            90%\n"
-              "         0                        0       2.302585\n"
-              "         0                        1       2.302585\n")
+              "         0                        0       2.302585\n" +
+                  c.row_values + "  " + c.message +
+                  "\n"
+                  "         0                        1       2.302585\n")
         << c.line;
     EXPECT_EQ(result.err, "effect-limit: -:2: " + c.message + "\n") << c.line;
     EXPECT_EQ(result.exit_status, 1) << c.line;
@@ -292,6 +310,8 @@ TEST(CommandLine, BadArgumentIsNamedByThePositionOfItsRequest) {
   EXPECT_EQ(result.out,
             "        Nm                        b            90%\n"
             "         0                        0       2.302585\n"
+            "         1                           b 'x' is not a number\n"
+            "                                  0  Nm '-3' is negative\n"
             "         0                        1       2.302585\n");
   EXPECT_EQ(result.err,
             "effect-limit: argument 3: b 'x' is not a number\n"
@@ -320,6 +340,15 @@ TEST(CommandLine, UsageErrors) {
       {{"-i", readable.path(), "-i", "/nonexistent/requests"},
        "cannot open '/nonexistent/requests': No such file or directory"},
       {{"-i", "/tmp"}, "cannot read '/tmp': Is a directory"},
+      {{"--help=x"}, "the option '--help' takes no value"},
+      {{"--legacy=1", "5", "1"}, "the option '--legacy' takes no value"},
+      {{"-f", "csv", "--digits", "3", "5", "1"},
+       "--digits applies to the table format only: csv and json give every number as the "
+       "shortest text that reads back to it"},
+      {{"--cl", "1e-400", "5", "1"}, "--cl: '1e-400' is out of range"},
+      {{"--column", "Nm=n", "5", "1"},
+       "--column applies to input files, not to requests given as arguments"},
+      {{"--delimiter", "pipe"}, "--delimiter: 'pipe' is not comma, semicolon, tab or blanks"},
   };
   for (const auto& c : cases) {
     const auto result = run(c.arguments);
@@ -332,9 +361,14 @@ TEST(CommandLine, UsageErrors) {
 TEST(CommandLine, HelpAndVersion) {
   const auto help = run({"--help"});
   EXPECT_EQ(help.out.rfind("Usage: effect-limit [OPTION]... NM B [NM B]...\n", 0), 0u) << help.out;
-  for (const char* option : {"--cl", "--format", "--legacy", "--input", "--digits", "--version"}) {
+  for (const char* option : {"--cl", "--format", "--legacy", "--input", "--digits", "--version",
+                             "--wide", "--column", "--delimiter"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+  for (const std::string& line : lines_of(help.out)) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_NE(help.out.find("\nWith no argument at all, effect-limit starts its interactive "
+                          "dialogue.\n"),
+            std::string::npos);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(run({"-h"}).out, help.out);
@@ -343,6 +377,120 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(version.out, "effect-limit 2.0.0\n");
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(version.exit_status, 0);
+}
+
+TEST(CommandLine, AnyDecimalLevelAndFormatNameInAnyCase) {
+  const auto result = run({"-c", "1e-6,5E-2,1e-4%,9.5e1%", "-f", "Table", "-i", "/dev/null"});
+  EXPECT_EQ(result.out,
+            "        Nm                        b        0.0001%             5%        0.0001%"
+            "            95%\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(run({"-f", "CSV", "-i", "/dev/null"}).out, "Nm,b,cl,limit,error\n");
+}
+
+// Found by differential fuzzing against the README's grammar: brackets were
+// read as lists (even after "--"), and "[]" vanished, shifting the argument
+// numbers of the requests after it.
+TEST(CommandLine, RequestValuesAreNeverOptionSyntax) {
+  const auto result =
+      run({"--legacy", "-c", "90%", "[]", "x", "0", "0", "--", "[5,1]", "-c", "[0,0]", "1"});
+  EXPECT_EQ(result.out,
+            "        Nm                        b            90%\n" + blank_values +
+                "  Nm '[]' is not a number\n"
+                "         0                        0       2.302585\n" +
+                blank_values + "  Nm '[5,1]' is not a number\n" +
+                "                                  1  Nm '[0,0]' is not a number\n");
+  EXPECT_EQ(result.err,
+            "effect-limit: argument 1: Nm '[]' is not a number\n"
+            "effect-limit: argument 5: Nm '[5,1]' is not a number\n"
+            "effect-limit: argument 7: Nm '[0,0]' is not a number\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// "-inf" was read as "-i nf", "-nan" and "-.5" as unknown options, while
+// "-1" was a request: every spelling is now a request, refused as such.
+TEST(CommandLine, EverySpellingOfANegativeOrNonFiniteNumberIsARequestError) {
+  const auto result = run({"--legacy", "-c", "90%", "-inf", "0", "0", "-nan", "-Infinity", "0",
+                           "0", "-.5", "-1e3", "0"});
+  const std::string b_read = "                                  0  ";
+  const std::string Nm_read = "         0                           ";
+  EXPECT_EQ(result.out, "        Nm                        b            90%\n" + b_read +
+                            "Nm '-inf' is not a number\n" + Nm_read + "b '-nan' is not a number\n" +
+                            b_read + "Nm '-Infinity' is not a number\n" + Nm_read +
+                            "b '-.5' is negative\n" + b_read + "Nm '-1e3' is negative\n");
+  EXPECT_EQ(result.err,
+            "effect-limit: argument 1: Nm '-inf' is not a number\n"
+            "effect-limit: argument 3: b '-nan' is not a number\n"
+            "effect-limit: argument 5: Nm '-Infinity' is not a number\n"
+            "effect-limit: argument 7: b '-.5' is negative\n"
+            "effect-limit: argument 9: Nm '-1e3' is negative\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+child_result run_with(const test_support::stdio_plan& plan, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), EFFECT_LIMIT_BINARY);
+  return test_support::run_program(arguments, "", {}, plan);
+}
+
+// `effect-limit -i - -i two.txt <&-` read two.txt as standard input: the
+// file took descriptor 0.
+TEST(CommandLine, ClosedStandardInputIsNeverAFile) {
+  const scratch_file two("5 1\n");
+  const test_support::stdio_plan closed_input(test_support::closed_descriptor());
+  const auto dash = run_with(closed_input, {"--legacy", "-i", "-", "-i", two.path()});
+  EXPECT_EQ(dash.out, "");
+  EXPECT_EQ(dash.err,
+            "effect-limit: cannot read '-' (standard input): Bad file descriptor\n"
+            "Try 'effect-limit --help'.\n");
+  EXPECT_EQ(dash.exit_status, 2);
+  EXPECT_EQ(run_with(closed_input, {"--legacy", "-c", "90%"}).exit_status, 2);
+  const auto file = run_with(closed_input, {"--legacy", "-c", "90%", "-i", two.path()});
+  EXPECT_EQ(file.out,
+            "        Nm                        b            90%\n"
+            "         5                        1       8.275783\n");
+  EXPECT_EQ(file.exit_status, 0);
+}
+
+TEST(CommandLine, ClosedStandardOutputIsAFailedWrite) {
+  const auto result = run_with(
+      test_support::stdio_plan(test_support::piped(), test_support::closed_descriptor()),
+      {"5", "1"});
+  EXPECT_EQ(result.err, "effect-limit: standard output: Bad file descriptor\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// A file name with a line feed and an escape sequence: shown alike in every
+// message, never written raw.
+TEST(CommandLine, FileNamesAreShownAlikeInEveryMessage) {
+  char directory_template[] = "/tmp/effect-limit-testXXXXXX";
+  ASSERT_NE(::mkdtemp(directory_template), nullptr);
+  const std::string directory = directory_template;
+  const std::string name = directory + "/a\nb\x1b[2J";
+  {
+    std::ofstream(name) << "5 1\n5 x\n";
+  }
+  const std::string shown = directory + "/a\\nb\\x1b[2J";
+  const auto line = run({"-c", "90%", "-i", name});
+  EXPECT_EQ(line.err, "effect-limit: " + shown + ":2: b 'x' is not a number\n");
+  const auto missing = run({"-i", name + "\r"});
+  EXPECT_EQ(missing.err, "effect-limit: cannot open '" + shown +
+                             "\\r': No such file or directory\nTry 'effect-limit --help'.\n");
+  std::remove(name.c_str());
+  ::rmdir(directory.c_str());
+}
+
+// The CR of a CR LF line end is not part of the line: 4096 bytes before it
+// are a line, 4097 are one too long.
+TEST(CommandLine, LineLimitLeavesOutTheCr) {
+  const std::string longest = "5" + std::string(4094, ' ') + "1";
+  const scratch_file file(longest + "\r\n" + longest + " \r\n");
+  const auto result = run({"--legacy", "-c", "90%", "-i", file.path()});
+  EXPECT_EQ(result.out,
+            "        Nm                        b            90%\n"
+            "         5                        1       8.275783\n" +
+                blank_values + "  line longer than 4096 bytes: '5" + std::string(39, ' ') +
+                "...'\n");
+  EXPECT_EQ(result.exit_status, 1);
 }
 
 }  // namespace

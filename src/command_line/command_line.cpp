@@ -3,14 +3,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "command_line/column_table.hpp"
+#include "command_line/input_records.hpp"
 #include "command_line/options.hpp"
 #include "command_line/quoted_text.hpp"
 #include "command_line/request_line.hpp"
 #include "command_line/request_runner.hpp"
 #include "command_line/request_source.hpp"
 #include "command_line/request_values.hpp"
+#include "command_line/standard_descriptors.hpp"
 
 namespace command_line {
 
@@ -29,46 +34,99 @@ void answer_values(const std::vector<std::string>& values, request_runner& runne
     const std::string where = "argument " + std::to_string(i + 1);
     const Nm_value Nm = read_Nm(values[i]);
     const b_value b = read_b(values[i + 1]);
+    request_line read;
+    read.has_Nm = Nm.error.empty();
+    read.has_b = b.error.empty();
+    read.value = {Nm.value, b.value};
     if (!Nm.error.empty()) {
-      runner.reject(where, Nm.error);
+      runner.reject(where, read, Nm.error);
     } else if (!b.error.empty()) {
-      runner.reject(where, b.error);
+      runner.reject(where, read, b.error);
     } else {
-      runner.answer(where, {Nm.value, b.value});
+      runner.answer(where, read.value);
     }
   }
 }
 
-// The lines of one input.  Its first line with a value may be a header of
-// column names, which is skipped.
-void answer_lines(const input_file& file, request_runner& runner) {
-  line_reader reader(file.fd, [] { std::fflush(stdout); });
-  std::string line;
-  bool header_possible = true;
+// What the inputs share: the columns the output carries, named by the first
+// input that has a record.
+struct carried_columns {
+  std::optional<std::vector<std::string>> names;
+  std::string first_input;
+};
+
+// Settles the output's carried columns on the first input's, and checks
+// that a later input carries the same.  Returns a usage error, or nothing.
+std::string settle_columns(const column_layout& layout, const std::string& name,
+                           carried_columns& shared, request_runner& runner,
+                           output_format format) {
+  if (!shared.names) {
+    shared.names = layout.carried_name;
+    shared.first_input = name;
+    runner.writer().carry(layout.carried_name);
+    runner.begin();
+    return {};
+  }
+  if (format == output_format::table || *shared.names == layout.carried_name) return {};
+  const auto list = [](const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& column : names) text += (text.empty() ? "" : ", ") + quoted_text(column);
+    return text.empty() ? std::string("none") : text;
+  };
+  return "its other columns (" + list(layout.carried_name) + ") are not those of " +
+         shown_name(shared.first_input) + " (" + list(*shared.names) + ")";
+}
+
+// The records of one input.  Its first record may be a header of column
+// names.  Returns a usage error (a bad header), or nothing.
+std::string answer_records(const input_file& file, const options& settings,
+                           carried_columns& shared, request_runner& runner) {
+  input_records records(file.fd, [] { std::fflush(stdout); }, settings.forced_delimiter);
+  const std::string name = shown_name(file.name);
+  column_layout layout = layout_without_header();
+  bool first = true;
   for (;;) {
-    const line_reader::status status = reader.next(line);
-    if (status == line_reader::status::end) return;
-    if (status == line_reader::status::failed) {
-      runner.reject(file.name, std::string("cannot read: ") + std::strerror(reader.error_number()));
-      return;
+    const input_records::status status = records.next();
+    if (status == input_records::status::end) return {};
+    if (status == input_records::status::failed) {
+      runner.fail(name + ": cannot read: " + std::strerror(records.error_number()));
+      return {};
     }
-    const std::string where = file.name + ":" + std::to_string(reader.line_number());
-    if (status == line_reader::status::too_long) {
-      runner.reject(where, "line longer than " + std::to_string(max_line_length) +
-                               " bytes: " + quoted_text(line));
-      header_possible = false;
+    const std::string where = name + ":" + std::to_string(records.line_number());
+    if (first) {
+      first = false;
+      const bool header =
+          status == input_records::status::record && is_header(records.fields(), settings.columns);
+      if (header) {
+        header_layout read =
+            read_header(records.fields(), settings.columns, runner.writer().own_columns());
+        if (!read.error.empty()) return where + ": " + read.error;
+        layout = std::move(read.layout);
+      } else if (settings.columns.mapped) {
+        return where + ": --column needs a header line, not " + quoted_text(records.text());
+      }
+      records.set_comment_rule(layout.carried.empty() ? comment_rule::anywhere
+                                                      : comment_rule::none);
+      std::string error = settle_columns(layout, file.name, shared, runner, settings.format);
+      if (!error.empty()) return where + ": " + error;
+      if (header) continue;
+    }
+    const carried_fields carried{records.fields(), layout.carried};
+    if (status == input_records::status::error) {
+      runner.reject(where, request_line{}, records.error(), carried_fields{{}, layout.carried});
       continue;
     }
-    const request_line read = read_request_line(line);
-    if (read.kind == line_kind::nothing) continue;
-    if (header_possible) {
-      header_possible = false;
-      if (is_header_line(line)) continue;
-    }
-    if (read.kind == line_kind::error) {
-      runner.reject(where, read.error);
-    } else {
-      runner.answer(where, read.value);
+    const request_line read =
+        read_request_fields(records.fields(), records.text(), layout, records.reading());
+    switch (read.kind) {
+      case line_kind::nothing:
+        break;
+      case line_kind::error:
+        runner.reject(where, read, read.error, carried);
+        break;
+      case line_kind::request:
+        runner.answer(where, read.value, carried);
+        break;
     }
   }
 }
@@ -79,26 +137,44 @@ void answer_lines(const input_file& file, request_runner& runner) {
 
 int run_command_line(int argc, char** argv) {
   using namespace command_line;
+  const held_descriptors held = hold_standard_descriptors();
   const parsed_options parsed = parse_options(argc, argv);
   if (parsed.what == parsed_options::action::print) {
     std::fwrite(parsed.text.data(), 1, parsed.text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 && !held.output_closed ? 0 : 1;
   }
   if (parsed.what == parsed_options::action::usage_error) return usage_error(parsed.text);
 
   const options& settings = parsed.settings;
-  opened_inputs inputs = open_inputs(settings.inputs);
+  opened_inputs inputs = open_inputs(settings.inputs, held.input_closed);
   if (!inputs.error.empty()) return usage_error(inputs.error);
 
-  request_runner runner(
-      result_writer(settings.format, settings.levels, settings.digits, settings.how), settings.how,
-      stdout, stderr);
-  runner.begin();
+  request_runner runner(result_writer(settings.format, settings.levels, settings.digits,
+                                      settings.how, settings.wide),
+                        settings.how, stdout, stderr);
+  // The table's header does not depend on the inputs' columns: it goes out
+  // at once, before any input is waited for.
+  if (settings.format == output_format::table || !settings.values.empty()) runner.begin();
   answer_values(settings.values, runner);
-  for (const input_file& file : inputs.files) answer_lines(file, runner);
+  carried_columns shared;
+  std::string error;
+  for (const input_file& file : inputs.files) {
+    error = answer_records(file, settings, shared, runner);
+    if (!error.empty()) break;
+  }
   close_inputs(inputs.files);
+  if (error.empty()) runner.begin();
 
   bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-  if (!written) runner.report(std::string("standard output: ") + std::strerror(errno));
+  int write_error = errno;
+  if (held.output_closed) {
+    written = false;
+    write_error = EBADF;
+  }
+  if (!written) runner.report(std::string("standard output: ") + std::strerror(write_error));
+  if (!error.empty()) {
+    usage_error(error);
+    return 2;
+  }
   return runner.all_answered() && written ? 0 : 1;
 }

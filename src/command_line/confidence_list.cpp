@@ -43,11 +43,27 @@ std::string read_level(std::string_view item, confidence_level& level) {
   const bool percent = !item.empty() && item.back() == '%';
   const std::string_view number = percent ? item.substr(0, item.size() - 1) : item;
   const auto parts = split_decimal(number);
-  if (!parts || parts->sign != 0 || !parts->exponent.empty()) {
+  if (!parts) {
     return quoted_text(item) + " is not a fraction (0.95) or a percentage (95%)";
   }
+  // Past this, the level is 0 or far above 1 in any double; the digits are
+  // not spelt out.
+  constexpr int exponent_bound = 400;
+  int exponent = 0;
+  if (!parts->exponent.empty()) {
+    std::string_view digits = parts->exponent;
+    const bool negative = digits.front() == '-';
+    if (digits.front() == '+' || negative) digits.remove_prefix(1);
+    const auto [stop, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+    if (failed != std::errc() || exponent > exponent_bound) exponent = exponent_bound;
+    if (negative) exponent = -exponent;
+  }
+  if (is_zero(*parts)) exponent = 0;
+  if (exponent == exponent_bound || exponent == -exponent_bound) {
+    return quoted_text(item) + " is out of range";
+  }
   const std::string fraction =
-      shifted(parts->integer_digits, parts->fraction_digits, percent ? -2 : 0);
+      shifted(parts->integer_digits, parts->fraction_digits, exponent + (percent ? -2 : 0));
   double value = 0.0;
   const auto [end, error] =
       std::from_chars(fraction.data(), fraction.data() + fraction.size(), value);
@@ -55,15 +71,18 @@ std::string read_level(std::string_view item, confidence_level& level) {
       end != fraction.data() + fraction.size()) {
     return quoted_text(item) + " is not a fraction (0.95) or a percentage (95%)";
   }
-  if (error != std::errc() || !(value > 0.0 && value < 1.0)) {
+  if (error == std::errc::result_out_of_range) return quoted_text(item) + " is out of range";
+  if (parts->sign == '-') value = -value;
+  if (!(value > 0.0 && value < 1.0)) {
     std::string message = quoted_text(item) + " is not between 0 and 1 (exclusive)";
-    if (!percent && error == std::errc() && value > 1.0 && value < 100.0) {
+    if (!percent && error == std::errc() && value > 1.0 && value < 100.0 && parts->exponent.empty()) {
       message += "; a percentage is written " + quoted_text(std::string(item) + "%");
     }
     return message;
   }
   level.value = value;
-  level.label = shifted(parts->integer_digits, parts->fraction_digits, percent ? 0 : 2) + "%";
+  level.label =
+      shifted(parts->integer_digits, parts->fraction_digits, exponent + (percent ? 0 : 2)) + "%";
   return {};
 }
 

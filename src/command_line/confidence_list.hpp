@@ -1,6 +1,6 @@
 // The confidence levels of --cl: a comma-separated list of fractions (0.95)
-// or percentages (95%), each strictly between 0 and 1.  Decimal digits only:
-// no sign, no exponent.
+// or percentages (95%), each strictly between 0 and 1, in any decimal
+// spelling (1e-6, 5E-2, 1e-4%, +0.9); no "inf", "nan" or hexadecimal.
 #pragma once
 
 #include <string>

@@ -38,6 +38,13 @@ TEST(ConfidenceList, FractionAndPercentFormsGiveTheSameLevel) {
       {"99.999%", 0.99999, "99.999%"},
       {"0.1234567890123", 0.1234567890123, "12.34567890123%"},
       {"1.%", 0.01, "1%"},
+      // Any decimal spelling, as other programs write numbers.
+      {"1e-06", 0.000001, "0.0001%"},
+      {"5E-2", 0.05, "5%"},
+      {"1e-4%", 0.000001, "0.0001%"},
+      {"9.5e1%", 0.95, "95%"},
+      {"+0.9", 0.9, "90%"},
+      {"0.00000000000000000000000000000000000000000000001e46", 0.1, "10%"},
   };
   for (const auto& c : cases) {
     const confidence_list list = read_confidence_list(c.text);
@@ -63,8 +70,13 @@ TEST(ConfidenceList, BadListsGiveTheExactMessage) {
       {"0.99999999999999999999", "'0.99999999999999999999' is not between 0 and 1 (exclusive)"},
       {"95", "'95' is not between 0 and 1 (exclusive); a percentage is written '95%'"},
       {"150%", "'150%' is not between 0 and 1 (exclusive)"},
-      {"-0.5", "'-0.5' is not a fraction (0.95) or a percentage (95%)"},
-      {"9.5e-1", "'9.5e-1' is not a fraction (0.95) or a percentage (95%)"},
+      {"-0.5", "'-0.5' is not between 0 and 1 (exclusive)"},
+      {"1e0", "'1e0' is not between 0 and 1 (exclusive)"},
+      {"1e-400", "'1e-400' is out of range"},
+      {"1e-330", "'1e-330' is out of range"},
+      {"1e99999999999", "'1e99999999999' is out of range"},
+      {"inf", "'inf' is not a fraction (0.95) or a percentage (95%)"},
+      {"0x1p-1", "'0x1p-1' is not a fraction (0.95) or a percentage (95%)"},
       {"ninety", "'ninety' is not a fraction (0.95) or a percentage (95%)"},
       {"95 %", "'95 %' is not a fraction (0.95) or a percentage (95%)"},
       {"95%%", "'95%%' is not a fraction (0.95) or a percentage (95%)"},

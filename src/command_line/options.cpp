@@ -1,10 +1,13 @@
 #include "command_line/options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <memory>
 #include <system_error>
 
+#include "command_line/argument_split.hpp"
 #include "command_line/quoted_text.hpp"
 
 #ifndef EFFECT_LIMIT_VERSION
@@ -15,19 +18,33 @@ namespace command_line {
 
 namespace {
 
+// The width of the option column of --help; descriptions are wrapped by hand
+// to keep every line within 80 columns.
+constexpr std::size_t option_column_width = 24;
+
 // CLI11 writes one usage line; the program has several forms.
 class usage_formatter : public CLI::Formatter {
  public:
+  usage_formatter() { column_width(option_column_width); }
   std::string make_usage(const CLI::App*, std::string) const override {
     return "Usage: effect-limit [OPTION]... NM B [NM B]...\n"
            "  or:  effect-limit [OPTION]... -i FILE [-i FILE]...\n"
            "  or:  effect-limit [OPTION]...\n"
-           "Bayesian upper limits on a signal over a known background for Nm measured\n"
-           "events over an expected background b: for the requests given as arguments,\n"
-           "read from files (\"-\" is standard input), or else read from standard input.\n"
-           "Each request line holds Nm and b, separated by blanks, tabs or one comma.\n";
+           "Bayesian upper limits on a signal for Nm measured events over an expected\n"
+           "background b: for the requests given as arguments, read from files (\"-\" is\n"
+           "standard input), or else read from standard input.  A request line holds\n"
+           "Nm and b separated by blanks, or is a record of comma-, semicolon- or\n"
+           "tab-separated values with a header naming the columns Nm and b.\n"
+           "With no argument at all, effect-limit starts its interactive dialogue.\n";
   }
+  std::string make_positionals(const CLI::App*) const override { return {}; }
 };
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
 
 std::string format_error(const std::string& text) {
   return "--format: " + quoted_text(text) + " is not table, csv or json";
@@ -46,7 +63,15 @@ parsed_options parse_options(int argc, const char* const* argv) {
   std::string cl_text(default_confidence_list);
   std::string format_text = "table";
   std::string digits_text = std::to_string(default_digits);
+  std::string delimiter_text;
+  std::vector<std::string> column_texts;
   bool legacy = false;
+
+  const auto usage_error = [](std::string text) {
+    return parsed_options{parsed_options::action::usage_error, {}, std::move(text)};
+  };
+  sorted_arguments sorted = sort_arguments(argc, argv);
+  settings.values = std::move(sorted.values);
 
   CLI::App app;
   app.name("effect-limit");
@@ -54,56 +79,67 @@ parsed_options parse_options(int argc, const char* const* argv) {
   app.allow_extras();
   // A repeated option takes its last value, as most programs do.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.set_help_flag("-h,--help", "usage on standard output, status 0");
+  app.set_help_flag("-h,--help", "this text on standard output, status 0");
   app.set_version_flag("-V,--version", std::string("effect-limit ") + EFFECT_LIMIT_VERSION,
-                       "\"effect-limit VERSION\" on standard output, status 0");
+                       "\"effect-limit VERSION\" on standard output");
   app.add_option("-c,--cl", cl_text,
-                 "confidence levels, comma separated, as fractions (0.95) or percentages "
-                 "(95%); default " +
+                 "confidence levels, comma separated, as fractions\n(0.95, 1e-6) or percentages "
+                 "(95%); default\n" +
                      std::string(default_confidence_list))
       ->type_name("LIST");
   app.add_option("-f,--format", format_text, "table (default), csv or json")->type_name("FORMAT");
-  app.add_flag("--legacy", legacy, "the dialogue's single-precision arithmetic, digit for digit");
+  app.add_flag("--wide", settings.wide,
+               "csv and json: one line per request, a column\nlimit_LEVEL per level");
+  app.add_flag("--legacy", legacy, "the dialogue's single-precision arithmetic,\ndigit for digit");
   app.add_option("-i,--input", settings.inputs, "read requests from FILE (repeatable)")
       ->type_name("FILE")
       ->expected(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--column", column_texts,
+                 "read a request's column from another header\nname: Nm=counts,b=background")
+      ->type_name("MAP")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--delimiter", delimiter_text,
+                 "comma, semicolon, tab or blanks; by default\nfound from each input's first line")
+      ->type_name("D");
   app.add_option("--digits", digits_text,
-                 "significant digits in table format (default " + std::to_string(default_digits) +
-                     ", 1.." + std::to_string(max_digits) + ")")
+                 "significant digits of the table's limits\n(default " +
+                     std::to_string(default_digits) + ", 1.." + std::to_string(max_digits) + ")")
       ->type_name("N");
-  app.add_option("requests", settings.values, "requests as pairs of values NM B")
-      ->type_name("NM B");
 
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> arguments(sorted.options.rbegin(), sorted.options.rend() - 1);
+    app.parse(arguments);
   } catch (const CLI::CallForHelp&) {
+    if (!sorted.error.empty()) return usage_error(sorted.error);
     return {parsed_options::action::print, {}, app.help()};
   } catch (const CLI::CallForVersion& version) {
+    if (!sorted.error.empty()) return usage_error(sorted.error);
     return {parsed_options::action::print, {}, std::string(version.what()) + "\n"};
   } catch (const CLI::ParseError& error) {
-    return {parsed_options::action::usage_error, {}, error.what()};
+    return usage_error(error.what());
   }
+  if (!sorted.error.empty()) return usage_error(sorted.error);
 
-  const auto usage_error = [](std::string text) {
-    return parsed_options{parsed_options::action::usage_error, {}, std::move(text)};
-  };
-  // With extras allowed, CLI11 leaves unknown options, and the "--" that
-  // ends the options, in the remaining arguments.
+  // With extras allowed, CLI11 leaves unknown options in the remaining
+  // arguments.
   for (const std::string& unknown : app.remaining()) {
-    if (unknown != "--") return usage_error("unknown option " + quoted_text(unknown));
+    return usage_error("unknown option " + quoted_text(unknown));
   }
 
   confidence_list levels = read_confidence_list(cl_text);
   if (!levels.error.empty()) return usage_error("--cl: " + levels.error);
   settings.levels = std::move(levels.levels);
 
-  if (format_text == "table") {
+  const std::string format_name = lower(format_text);
+  if (format_name == "table") {
     settings.format = output_format::table;
-  } else if (format_text == "csv") {
+  } else if (format_name == "csv") {
     settings.format = output_format::csv;
-  } else if (format_text == "json") {
+  } else if (format_name == "json") {
     settings.format = output_format::json;
   } else {
     return usage_error(format_error(format_text));
@@ -115,6 +151,22 @@ parsed_options parse_options(int argc, const char* const* argv) {
       settings.digits > max_digits) {
     return usage_error(digits_error(digits_text));
   }
+  if (app.count("--digits") > 0 && settings.format != output_format::table) {
+    return usage_error(
+        "--digits applies to the table format only: csv and json give every number as the "
+        "shortest text that reads back to it");
+  }
+
+  if (app.count("--delimiter") > 0) {
+    settings.forced_delimiter = read_delimiter(delimiter_text);
+    if (!settings.forced_delimiter) {
+      return usage_error("--delimiter: " + quoted_text(delimiter_text) +
+                         " is not comma, semicolon, tab or blanks");
+    }
+  }
+
+  const std::string column_error = read_column_names(column_texts, settings.columns);
+  if (!column_error.empty()) return usage_error("--column: " + column_error);
 
   settings.how = legacy ? effect_limit::arithmetic::legacy : effect_limit::arithmetic::exact;
 
@@ -126,6 +178,10 @@ parsed_options parse_options(int argc, const char* const* argv) {
     return usage_error("the value " + quoted_text(settings.values.back()) + " (argument " +
                        std::to_string(settings.values.size()) +
                        ") has no b: requests are given as pairs NM B");
+  }
+  if (!settings.values.empty() && (settings.columns.mapped || settings.forced_delimiter)) {
+    return usage_error(std::string(settings.columns.mapped ? "--column" : "--delimiter") +
+                       " applies to input files, not to requests given as arguments");
   }
   if (settings.values.empty() && settings.inputs.empty()) settings.inputs.push_back("-");
   return parsed;

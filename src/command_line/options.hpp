@@ -3,10 +3,13 @@
 // is found here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "command_line/column_table.hpp"
 #include "command_line/confidence_list.hpp"
+#include "command_line/field_split.hpp"
 #include "command_line/result_writer.hpp"
 #include "effect-limit/limit.hpp"
 
@@ -18,6 +21,9 @@ struct options {
   output_format format = output_format::table;                     ///< --format
   effect_limit::arithmetic how = effect_limit::arithmetic::exact;  ///< --legacy or not
   int digits = default_digits;                                     ///< --digits
+  bool wide = false;                                               ///< --wide
+  std::optional<delimiter> forced_delimiter;                       ///< --delimiter
+  column_names columns = default_column_names();                   ///< --column
   std::vector<std::string> inputs;  ///< -i files in order; none when values are given
   std::vector<std::string> values;  ///< the request values given as arguments: NM B pairs
 };

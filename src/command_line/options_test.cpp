@@ -28,15 +28,19 @@ TEST(Options, Defaults) {
 
 TEST(Options, EveryOptionForm) {
   const parsed_options parsed =
-      parse({"-c95%", "--format=json", "--legacy", "--digits", "12", "-i", "a", "--input", "-"});
+      parse({"-c95%", "--format=JSON", "--legacy", "--wide", "-i", "a", "--input", "-", "--column",
+             "Nm=n", "--delimiter", "Tab"});
   ASSERT_EQ(parsed.what, parsed_options::action::run) << parsed.text;
   const options& o = parsed.settings;
   ASSERT_EQ(o.levels.size(), 1u);
   EXPECT_EQ(o.levels[0].value, 0.95);
   EXPECT_EQ(o.format, output_format::json);
   EXPECT_EQ(o.how, effect_limit::arithmetic::legacy);
-  EXPECT_EQ(o.digits, 12);
+  EXPECT_TRUE(o.wide);
+  EXPECT_EQ(o.forced_delimiter, delimiter::tab);
+  EXPECT_EQ(o.columns.header_name[index_of(column_id::Nm)], "n");
   EXPECT_EQ(o.inputs, (std::vector<std::string>{"a", "-"}));
+  EXPECT_EQ(parse({"--digits", "12", "5", "1"}).settings.digits, 12);
 }
 
 TEST(Options, OptionsOnlyReadStandardInputAndTheLastRepeatWins) {
@@ -68,6 +72,14 @@ TEST(Options, UsageErrorsQuoteTheText) {
       {{"5", "1", "7"}, "the value '7' (argument 3) has no b: requests are given as pairs NM B"},
       {{"-i", "f", "5", "1"},
        "the argument '5' cannot be combined with -i: give requests as arguments or in files"},
+      {{"--help=x"}, "the option '--help' takes no value"},
+      {{"-f", "csv", "--digits", "3"},
+       "--digits applies to the table format only: csv and json give every number as the "
+       "shortest text that reads back to it"},
+      {{"--delimiter", "|"}, "--delimiter: '|' is not comma, semicolon, tab or blanks"},
+      {{"--column", "N=x"}, "--column: 'N' is not a column of a request (Nm, b)"},
+      {{"--column", "Nm=x", "5", "1"},
+       "--column applies to input files, not to requests given as arguments"},
   };
   for (const auto& c : cases) {
     const parsed_options parsed = parse(c.arguments);

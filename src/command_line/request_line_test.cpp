@@ -75,15 +75,5 @@ TEST(RequestLine, BadLinesGiveTheExactMessage) {
   }
 }
 
-TEST(RequestLine, HeaderIsTwoWordsThatAreNotNumbers) {
-  for (const char* line : {"Nm,b", "Nm b", "Nm\tb # columns", "N_m, b2", "counts background\r"}) {
-    EXPECT_TRUE(is_header_line(line)) << line;
-  }
-  for (const char* line : {"Nm", "Nm b c", "5 1", "Nm 1", "5 b", "nan inf", "Nm NaN", "Infinity b",
-                           "_x y", "Nm,,b", "", "# Nm b"}) {
-    EXPECT_FALSE(is_header_line(line)) << line;
-  }
-}
-
 }  // namespace
 }  // namespace command_line

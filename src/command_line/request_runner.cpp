@@ -31,36 +31,54 @@ const char* stop_value(effect_limit::search_end end) {
                                                               : "the best point the search reached";
 }
 
+request_line read_values(const request& r) {
+  request_line read;
+  read.value = r;
+  read.has_Nm = true;
+  read.has_b = true;
+  return read;
+}
+
 }  // namespace
 
 request_runner::request_runner(result_writer writer, effect_limit::arithmetic how, std::FILE* out,
                                std::FILE* err, limits_function limits)
-    : writer_(std::move(writer)), how_(how), out_(out), err_(err), limits_(limits) {}
-
-void request_runner::begin() {
-  const std::string header = writer_.header();
-  std::fwrite(header.data(), 1, header.size(), out_);
+    : writer_(std::move(writer)), how_(how), out_(out), err_(err), limits_(limits) {
+  for (const confidence_level& level : writer_.levels()) confidences_.push_back(level.value);
 }
 
-void request_runner::answer(const std::string& where, const request& r) {
-  std::vector<double> confidences;
-  for (const confidence_level& level : writer_.levels()) confidences.push_back(level.value);
+void request_runner::begin() {
+  if (begun_) return;
+  begun_ = true;
+  write(writer_.header());
+}
+
+void request_runner::write(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), out_);
+}
+
+void request_runner::answer(const std::string& where, const request& r,
+                            const carried_fields& carried) {
   std::vector<effect_limit::limit_result> limits;
   try {
-    limits = limits_(r.Nm, r.b, confidences, how_);
+    limits = limits_(r.Nm, r.b, confidences_, how_);
   } catch (const std::exception& error) {
-    reject(where, "no limits for " + request_text(r) + ": " + error.what());
+    reject(where, read_values(r), "no limits for " + request_text(r) + ": " + error.what(),
+           carried);
     return;
   }
   const auto& levels = writer_.levels();
   if (limits.size() != levels.size()) {
-    reject(where, "no limits for " + request_text(r) + ": " + std::to_string(limits.size()) +
-                      " limits for " + std::to_string(levels.size()) + " levels");
+    reject(where, read_values(r),
+           "no limits for " + request_text(r) + ": " + std::to_string(limits.size()) +
+               " limits for " + std::to_string(levels.size()) + " levels",
+           carried);
     return;
   }
   for (std::size_t i = 0; i < limits.size(); ++i) {
     if (!std::isfinite(limits[i].limit)) {
-      reject(where, "no finite limit at " + levels[i].label + " " + request_text(r));
+      reject(where, read_values(r),
+             "no finite limit at " + levels[i].label + " " + request_text(r), carried);
       return;
     }
   }
@@ -70,13 +88,23 @@ void request_runner::answer(const std::string& where, const request& r) {
              "; the value printed is " + stop_value(limits[i].end));
     }
   }
-  const std::string rows = writer_.rows(r, limits);
-  std::fwrite(rows.data(), 1, rows.size(), out_);
+  buffer_.clear();
+  writer_.append_rows(buffer_, r, limits, carried);
+  write(buffer_);
 }
 
-void request_runner::reject(const std::string& where, const std::string& message) {
+void request_runner::reject(const std::string& where, const request_line& read,
+                            const std::string& message, const carried_fields& carried) {
   all_answered_ = false;
   report(where + ": " + message);
+  buffer_.clear();
+  writer_.append_error_rows(buffer_, read, message, carried);
+  write(buffer_);
+}
+
+void request_runner::fail(const std::string& message) {
+  all_answered_ = false;
+  report(message);
 }
 
 void request_runner::report(const std::string& message) {

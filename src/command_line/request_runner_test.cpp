@@ -62,9 +62,9 @@ TEST(RequestRunner, StoppedSearchesAreWarnedAndPrinted) {
                         &stopped_searches);
   runner.answer("f:3", {800000, 0.0});
   EXPECT_EQ(out.text(),
-            "800000,0,0.6827,1.5\n"
-            "800000,0,0.9,2.5\n"
-            "800000,0,0.95,3.5\n");
+            "800000,0,0.6827,1.5,\n"
+            "800000,0,0.9,2.5,\n"
+            "800000,0,0.95,3.5,\n");
   EXPECT_EQ(err.text(),
             "effect-limit: f:3: warning: too many bisections at 90% (Nm=800000, b=0); the value "
             "printed is the last bisection point\n"
@@ -73,22 +73,29 @@ TEST(RequestRunner, StoppedSearchesAreWarnedAndPrinted) {
   EXPECT_TRUE(runner.all_answered());
 }
 
-TEST(RequestRunner, RefusedRequestIsReportedWithNoRow) {
+TEST(RequestRunner, RefusedRequestKeepsItsRowsWithTheMessage) {
   captured out, err;
   request_runner runner(csv_writer(), arithmetic::legacy, out.file(), err.file(), &refusing);
   runner.answer("argument 1", {1, 1e300});
-  EXPECT_EQ(out.text(), "");
+  const char* const error = "\"no limits for (Nm=1, b=1e+300): b must be finite and >= 0\"\n";
+  EXPECT_EQ(out.text(), std::string("1,1e+300,0.6827,,") + error + "1,1e+300,0.9,," + error +
+                            "1,1e+300,0.95,," + error);
   EXPECT_EQ(
       err.text(),
       "effect-limit: argument 1: no limits for (Nm=1, b=1e+300): b must be finite and >= 0\n");
   EXPECT_FALSE(runner.all_answered());
 }
 
-TEST(RequestRunner, InfiniteLimitIsReportedWithNoRow) {
+TEST(RequestRunner, InfiniteLimitKeepsItsRowsWithTheMessage) {
   captured out, err;
-  request_runner runner(csv_writer(), arithmetic::legacy, out.file(), err.file(), &infinite);
+  request_runner runner(
+      result_writer(output_format::json, {{0.6827, "68.27%"}, {0.9, "90%"}, {0.95, "95%"}}, 7,
+                    arithmetic::legacy, true),
+      arithmetic::legacy, out.file(), err.file(), &infinite);
   runner.answer("-:2", {7, 2.0});
-  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(out.text(),
+            "{\"Nm\":7,\"b\":2,\"limit_68.27%\":null,\"limit_90%\":null,\"limit_95%\":null,"
+            "\"error\":\"no finite limit at 90% (Nm=7, b=2)\"}\n");
   EXPECT_EQ(err.text(), "effect-limit: -:2: no finite limit at 90% (Nm=7, b=2)\n");
   EXPECT_FALSE(runner.all_answered());
 }

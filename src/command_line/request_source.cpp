@@ -13,14 +13,18 @@
 
 namespace command_line {
 
-opened_inputs open_inputs(const std::vector<std::string>& names) {
+opened_inputs open_inputs(const std::vector<std::string>& names, bool input_closed) {
   opened_inputs result;
   for (const std::string& name : names) {
     input_file file{name, STDIN_FILENO, false};
+    if (name == "-" && input_closed) {
+      result.error = "cannot read '-' (standard input): " + std::string(std::strerror(EBADF));
+      break;
+    }
     if (name != "-") {
       file.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
       if (file.fd < 0) {
-        result.error = "cannot open " + quoted_text(name) + ": " + std::strerror(errno);
+        result.error = "cannot open " + quoted_name(name) + ": " + std::strerror(errno);
         break;
       }
       file.owned = true;
@@ -29,7 +33,7 @@ opened_inputs open_inputs(const std::vector<std::string>& names) {
     const bool directory = ::fstat(file.fd, &info) == 0 && S_ISDIR(info.st_mode);
     result.files.push_back(std::move(file));
     if (directory) {
-      result.error = "cannot read " + quoted_text(name) + ": " + std::strerror(EISDIR);
+      result.error = "cannot read " + quoted_name(name) + ": " + std::strerror(EISDIR);
       break;
     }
   }
@@ -84,7 +88,8 @@ line_reader::status line_reader::next(std::string& line) {
     const char* const first = buffer_.data() + begin_;
     const char* const last = buffer_.data() + end_;
     const char* const line_end = std::find(first, last, '\n');
-    const std::size_t room = max_line_length - std::min(max_line_length, line.size());
+    // One byte more than the limit is kept, for a CR that does not count.
+    const std::size_t room = max_line_length + 1 - std::min(max_line_length + 1, line.size());
     const std::size_t length = std::size_t(line_end - first);
     line.append(first, std::min(length, room));
     if (length > room) too_long = true;
@@ -94,6 +99,10 @@ line_reader::status line_reader::next(std::string& line) {
     }
     begin_ = end_;
   }
+  if (line.size() > max_line_length && !(line.size() == max_line_length + 1 && line.back() == '\r' && !too_long)) {
+    too_long = true;
+  }
+  if (too_long) line.resize(max_line_length);
   ++line_number_;
   return too_long ? status::too_long : status::line;
 }

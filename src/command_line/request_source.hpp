@@ -11,7 +11,8 @@
 
 namespace command_line {
 
-/// The most bytes of a line that are kept; a longer line is reported.
+/// The most bytes of a line that are kept, a CR before its LF not counted; a
+/// longer line is reported.
 inline constexpr std::size_t max_line_length = 4096;
 
 /// An input opened for reading.
@@ -28,8 +29,9 @@ struct opened_inputs {
   std::string error;
 };
 
-/// Opens every input in `names` (the order kept).
-opened_inputs open_inputs(const std::vector<std::string>& names);
+/// Opens every input in `names` (the order kept); "-" cannot be read when
+/// `input_closed` (standard input was closed at the start).
+opened_inputs open_inputs(const std::vector<std::string>& names, bool input_closed = false);
 
 /// Closes the inputs that were opened here.
 void close_inputs(std::vector<input_file>& files);

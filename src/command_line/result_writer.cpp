@@ -4,6 +4,8 @@
 #include <charconv>
 #include <utility>
 
+#include "command_line/quoted_text.hpp"
+
 namespace command_line {
 
 namespace {
@@ -12,29 +14,47 @@ namespace {
 constexpr std::size_t number_buffer_size = 64;
 
 template <typename T, typename... Format>
-std::string to_text(T value, Format... format) {
+void append_number(std::string& out, T value, Format... format) {
   char buffer[number_buffer_size];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
-  return std::string(buffer, result.ptr);
+  out.append(buffer, result.ptr);
+}
+
+template <typename T, typename... Format>
+std::string to_text(T value, Format... format) {
+  std::string text;
+  append_number(text, value, format...);
+  return text;
 }
 
 // `value` with exactly `digits` significant digits, trailing zeros kept (as
 // printf's "%#.*g" without a bare trailing point): fixed form for decimal
 // exponents -4 to digits - 1, exponent form otherwise.  The exponent is the
 // one of the value rounded to `digits` digits (9.9999996 is 10.00000).
-std::string significant_text(double value, int digits) {
-  std::string scientific = to_text(value, std::chars_format::scientific, digits - 1);
+void append_significant(std::string& out, double value, int digits) {
+  char buffer[number_buffer_size];
+  const auto scientific =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
+  const char* const e = std::find(buffer, scientific.ptr, 'e');
   int exponent = 0;
-  const std::size_t e = scientific.find('e');
-  std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1),
-                  scientific.data() + scientific.size(), exponent);
-  if (exponent < -4 || exponent >= digits) return scientific;
-  return to_text(value, std::chars_format::fixed, digits - 1 - exponent);
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), scientific.ptr, exponent);
+  if (exponent < -4 || exponent >= digits) {
+    out.append(buffer, scientific.ptr);
+    return;
+  }
+  append_number(out, value, std::chars_format::fixed, digits - 1 - exponent);
 }
 
-void append_right_aligned(std::string& line, const std::string& text, std::size_t width) {
-  if (text.size() < width) line.append(width - text.size(), ' ');
-  line += text;
+void append_right_aligned(std::string& out, std::string_view text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out += text;
+}
+
+// The carried field at `i`, or nothing when the record is too short.
+std::string_view carried_at(const carried_fields& carried, std::size_t i) {
+  const std::size_t position = carried.positions[i];
+  return position < carried.fields.size() ? std::string_view(carried.fields[position])
+                                          : std::string_view();
 }
 
 }  // namespace
@@ -43,14 +63,91 @@ std::string shortest_text(double value) {
   return to_text(value);
 }
 
+void append_csv_field(std::string& out, std::string_view text) {
+  const bool quote = text.find_first_of(",\"\r\n") != text.npos ||
+                     (!text.empty() && (text.front() == ' ' || text.front() == '\t' ||
+                                        text.back() == ' ' || text.back() == '\t'));
+  if (!quote) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char hex_digits[] = "0123456789abcdef";
+  out += '"';
+  while (!text.empty()) {
+    const auto c = static_cast<unsigned char>(text.front());
+    if (c >= 0x80) {
+      const std::size_t length = utf8_length(text);
+      if (length == 0) {
+        out += "\\ufffd";
+        text.remove_prefix(1);
+      } else {
+        out += text.substr(0, length);
+        text.remove_prefix(length);
+      }
+      continue;
+    }
+    text.remove_prefix(1);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += hex_digits[c >> 4];
+          out += hex_digits[c & 0xf];
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  out += '"';
+}
+
 result_writer::result_writer(output_format format, std::vector<confidence_level> levels, int digits,
-                             effect_limit::arithmetic how)
-    : format_(format), levels_(std::move(levels)), digits_(digits), how_(how) {}
+                             effect_limit::arithmetic how, bool wide)
+    : format_(format), levels_(std::move(levels)), digits_(digits), how_(how), wide_(wide) {
+  for (const confidence_level& level : levels_) cl_texts_.push_back(shortest_text(level.value));
+}
+
+std::vector<std::string> result_writer::own_columns() const {
+  std::vector<std::string> names = {"Nm", "b"};
+  if (format_ == output_format::table) return names;
+  if (wide_) {
+    for (const confidence_level& level : levels_) names.push_back("limit_" + level.label);
+  } else {
+    names.emplace_back("cl");
+    names.emplace_back("limit");
+  }
+  names.emplace_back("error");
+  return names;
+}
 
 std::string result_writer::header() const {
+  std::string line;
   switch (format_) {
-    case output_format::table: {
-      std::string line;
+    case output_format::table:
       append_right_aligned(line, "Nm", Nm_width);
       line += column_gap;
       append_right_aligned(line, "b", b_width);
@@ -59,9 +156,17 @@ std::string result_writer::header() const {
         append_right_aligned(line, levels_[i].label, limit_width(i));
       }
       return line + "\n";
-    }
     case output_format::csv:
-      return "Nm,b,cl,limit\n";
+      for (const std::string& name : carried_names_) {
+        append_csv_field(line, name);
+        line += ',';
+      }
+      for (const std::string& name : own_columns()) {
+        append_csv_field(line, name);
+        line += ',';
+      }
+      line.back() = '\n';
+      return line;
     case output_format::json:
       break;
   }
@@ -72,41 +177,161 @@ std::size_t result_writer::limit_width(std::size_t level) const {
   return std::max(levels_[level].label.size(), std::size_t(digits_) + limit_extra_width);
 }
 
-std::string result_writer::limit_text(double limit) const {
+void result_writer::append_limit(std::string& out, double limit) const {
   // A legacy limit is a float widened to double: its own shortest text is
   // the float's, which is as many digits as it has.
-  return how_ == effect_limit::arithmetic::legacy ? to_text(float(limit)) : to_text(limit);
+  if (how_ == effect_limit::arithmetic::legacy) {
+    append_number(out, float(limit));
+  } else {
+    append_number(out, limit);
+  }
 }
 
-std::string result_writer::table_row(const request& r,
+void result_writer::append_table_row(std::string& out, const request& r,
                                      std::span<const effect_limit::limit_result> limits) const {
-  std::string line;
-  append_right_aligned(line, to_text(r.Nm), Nm_width);
-  line += column_gap;
-  append_right_aligned(line, shortest_text(r.b), b_width);
+  char buffer[number_buffer_size];
+  append_right_aligned(out, std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, r.Nm).ptr),
+                       Nm_width);
+  out += column_gap;
+  append_right_aligned(out, std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, r.b).ptr),
+                       b_width);
   for (std::size_t i = 0; i < limits.size() && i < levels_.size(); ++i) {
-    line += column_gap;
-    append_right_aligned(line, significant_text(limits[i].limit, digits_), limit_width(i));
+    out += column_gap;
+    const std::size_t start = out.size();
+    append_significant(out, limits[i].limit, digits_);
+    const std::size_t length = out.size() - start;
+    const std::size_t width = limit_width(i);
+    if (length < width) out.insert(start, width - length, ' ');
   }
-  return line + "\n";
+  out += '\n';
+}
+
+// The carried fields and Nm and b, each followed by a separator.
+void result_writer::append_start(std::string& out, const request_line& values,
+                                 const carried_fields& carried, bool json) const {
+  for (std::size_t i = 0; i < carried_names_.size(); ++i) {
+    const std::string_view text = i < carried.positions.size() ? carried_at(carried, i) : "";
+    if (json) {
+      append_json_string(out, carried_names_[i]);
+      out += ':';
+      append_json_string(out, text);
+    } else {
+      append_csv_field(out, text);
+    }
+    out += ',';
+  }
+  if (json) out += "\"Nm\":";
+  if (values.has_Nm) {
+    append_number(out, values.value.Nm);
+  } else if (json) {
+    out += "null";
+  }
+  out += json ? ",\"b\":" : ",";
+  if (values.has_b) {
+    append_number(out, values.value.b);
+  } else if (json) {
+    out += "null";
+  }
+}
+
+void result_writer::append_lines(std::string& out, const request_line& values,
+                                 std::span<const effect_limit::limit_result> limits,
+                                 std::string_view message, const carried_fields& carried) const {
+  const bool json = format_ == output_format::json;
+  const auto append_error = [&] {
+    if (json) {
+      out += ",\"error\":";
+      if (message.empty()) {
+        out += "null";
+      } else {
+        append_json_string(out, message);
+      }
+      out += "}\n";
+    } else {
+      out += ',';
+      append_csv_field(out, message);
+      out += '\n';
+    }
+  };
+  const auto append_limit_value = [&](std::size_t i) {
+    if (i < limits.size()) {
+      append_limit(out, limits[i].limit);
+    } else if (json) {
+      out += "null";
+    }
+  };
+  if (wide_) {
+    if (json) out += '{';
+    append_start(out, values, carried, json);
+    for (std::size_t i = 0; i < levels_.size(); ++i) {
+      if (json) {
+        out += ',';
+        append_json_string(out, "limit_" + levels_[i].label);
+        out += ':';
+      } else {
+        out += ',';
+      }
+      append_limit_value(i);
+    }
+    append_error();
+    return;
+  }
+  for (std::size_t i = 0; i < levels_.size(); ++i) {
+    if (json) out += '{';
+    append_start(out, values, carried, json);
+    out += json ? ",\"cl\":" : ",";
+    out += cl_texts_[i];
+    out += json ? ",\"limit\":" : ",";
+    append_limit_value(i);
+    append_error();
+  }
+}
+
+void result_writer::append_rows(std::string& out, const request& r,
+                                std::span<const effect_limit::limit_result> limits,
+                                const carried_fields& carried) const {
+  if (format_ == output_format::table) {
+    append_table_row(out, r, limits);
+    return;
+  }
+  request_line values;
+  values.value = r;
+  values.has_Nm = true;
+  values.has_b = true;
+  append_lines(out, values, limits.subspan(0, std::min(limits.size(), levels_.size())), {},
+               carried);
+}
+
+void result_writer::append_error_rows(std::string& out, const request_line& read,
+                                      std::string_view message,
+                                      const carried_fields& carried) const {
+  if (format_ != output_format::table) {
+    append_lines(out, read, {}, message, carried);
+    return;
+  }
+  char buffer[number_buffer_size];
+  append_right_aligned(
+      out,
+      read.has_Nm ? std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, read.value.Nm).ptr)
+                  : std::string_view(),
+      Nm_width);
+  out += column_gap;
+  append_right_aligned(
+      out,
+      read.has_b ? std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, read.value.b).ptr)
+                 : std::string_view(),
+      b_width);
+  out += column_gap;
+  out += message;
+  out += '\n';
 }
 
 std::string result_writer::rows(const request& r,
-                                std::span<const effect_limit::limit_result> limits) const {
-  if (format_ == output_format::table) return table_row(r, limits);
-  const std::string Nm = to_text(r.Nm);
-  const std::string b = shortest_text(r.b);
-  std::string text;
-  for (std::size_t i = 0; i < limits.size() && i < levels_.size(); ++i) {
-    const std::string cl = shortest_text(levels_[i].value);
-    const std::string limit = limit_text(limits[i].limit);
-    if (format_ == output_format::csv) {
-      text += Nm + "," + b + "," + cl + "," + limit + "\n";
-    } else {
-      text += "{\"Nm\":" + Nm + ",\"b\":" + b + ",\"cl\":" + cl + ",\"limit\":" + limit + "}\n";
-    }
-  }
-  return text;
+                                std::span<const effect_limit::limit_result> limits,
+                                const carried_fields& carried) const {
+  std::string out;
+  append_rows(out, r, limits, carried);
+  return out;
 }
 
 }  // namespace command_line

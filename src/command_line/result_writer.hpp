@@ -1,16 +1,24 @@
 // The text of the answers, in one of three formats:
 //   table  a header line, then a row per request: Nm, b and one column per
 //          level, right-aligned in fixed widths that any value fits, the
-//          limits with exactly the chosen number of significant digits;
-//   csv    "Nm,b,cl,limit", then a line per request and level;
-//   json   JSON Lines: an object {"Nm","b","cl","limit"} per request and level.
-// In csv and json every number is the shortest text that reads back to the
-// same value: the double, or in legacy arithmetic the float the limit is.
+//          limits with exactly the chosen number of significant digits; a
+//          request not answered shows its message in place of the limits;
+//   csv    the carried columns, then "Nm,b,cl,limit,error", then a line per
+//          request and level (RFC 4180);
+//   json   JSON Lines: an object with the carried columns, then
+//          "Nm","b","cl","limit","error", per request and level.
+// --wide writes csv and json with one line per request and a column
+// "limit_90%" per level.  A request not answered keeps its lines: its limits
+// empty (csv) or null (json), its message in "error", which is empty (csv)
+// or null (json) otherwise.  In csv and json every number is the shortest
+// text that reads back to the same value: the double, or in legacy
+// arithmetic the float the limit is.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line/confidence_list.hpp"
@@ -35,35 +43,77 @@ inline constexpr std::size_t b_width = 23;
 inline constexpr std::size_t limit_extra_width = 6;
 inline constexpr const char* column_gap = "  ";
 
+/// The fields of an input record carried into the output: those at
+/// `positions` of `fields` (empty where the record is shorter).
+struct carried_fields {
+  std::span<const std::string> fields;
+  std::span<const std::size_t> positions;
+};
+
 /// Writes answers in one format for one list of levels.
 class result_writer {
  public:
-  /// `digits` (1..max_digits) is used by the table only.
+  /// `digits` (1..max_digits) is used by the table only; `wide` by csv and json.
   result_writer(output_format format, std::vector<confidence_level> levels, int digits,
-                effect_limit::arithmetic how);
+                effect_limit::arithmetic how, bool wide = false);
+
+  /// The names of the columns the output has itself, which a carried column
+  /// may not take.
+  std::vector<std::string> own_columns() const;
+
+  /// Sets the names of the carried columns (csv and json), before header().
+  void carry(std::vector<std::string> names) { carried_names_ = std::move(names); }
 
   /// What comes before the first answer: the table's or the CSV's header
   /// line; nothing for JSON Lines.
   std::string header() const;
 
-  /// The lines answering `r`, whose limits at the levels, in order, are `limits`.
-  std::string rows(const request& r, std::span<const effect_limit::limit_result> limits) const;
+  /// Appends the lines answering `r`, whose limits at the levels, in order,
+  /// are `limits`.
+  void append_rows(std::string& out, const request& r,
+                   std::span<const effect_limit::limit_result> limits,
+                   const carried_fields& carried = {}) const;
+
+  /// Appends the lines of a request not answered: the values of `read`
+  /// that were read, and `message`.
+  void append_error_rows(std::string& out, const request_line& read, std::string_view message,
+                         const carried_fields& carried = {}) const;
+
+  /// append_rows into a new string.
+  std::string rows(const request& r, std::span<const effect_limit::limit_result> limits,
+                   const carried_fields& carried = {}) const;
 
   /// The levels, in order.
   const std::vector<confidence_level>& levels() const { return levels_; }
 
  private:
   std::size_t limit_width(std::size_t level) const;
-  std::string limit_text(double limit) const;
-  std::string table_row(const request& r, std::span<const effect_limit::limit_result> limits) const;
+  void append_limit(std::string& out, double limit) const;
+  void append_start(std::string& out, const request_line& values, const carried_fields& carried,
+                    bool json) const;
+  void append_table_row(std::string& out, const request& r,
+                        std::span<const effect_limit::limit_result> limits) const;
+  void append_lines(std::string& out, const request_line& values,
+                    std::span<const effect_limit::limit_result> limits, std::string_view message,
+                    const carried_fields& carried) const;
 
   output_format format_;
   std::vector<confidence_level> levels_;
   int digits_;
   effect_limit::arithmetic how_;
+  bool wide_;
+  std::vector<std::string> carried_names_;
+  std::vector<std::string> cl_texts_;  // each level's shortest text, formatted once
 };
 
 /// The shortest text that reads back to `value` (std::to_chars).
 std::string shortest_text(double value);
+
+/// `text` as a CSV field: between double quotes, its quotes doubled, when it
+/// holds a comma, a quote, a line end, or blanks at either end.
+void append_csv_field(std::string& out, std::string_view text);
+
+/// `text` as a JSON string, quotes included; a byte that is not UTF-8 becomes U+FFFD.
+void append_json_string(std::string& out, std::string_view text);
 
 }  // namespace command_line

@@ -67,20 +67,20 @@ TEST(ResultWriter, TableDigitsAndLongLabels) {
 TEST(ResultWriter, CsvLinePerLevelWithShortestNumbers) {
   const result_writer writer(output_format::csv, {{0.6827, "68.27%"}, {0.95, "95%"}}, 7,
                              arithmetic::exact);
-  EXPECT_EQ(writer.header(), "Nm,b,cl,limit\n");
+  EXPECT_EQ(writer.header(), "Nm,b,cl,limit,error\n");
   // 0.1f widened: the exact double is printed with all the digits it needs.
   EXPECT_EQ(writer.rows({3, 1.2}, std::vector<limit_result>{{double(0.1f), {}}, {2.5, {}}}),
-            "3,1.2,0.6827,0.10000000149011612\n"
-            "3,1.2,0.95,2.5\n");
+            "3,1.2,0.6827,0.10000000149011612,\n"
+            "3,1.2,0.95,2.5,\n");
 }
 
 TEST(ResultWriter, LegacyLimitsArePrintedAsTheirFloat) {
   const result_writer writer(output_format::csv, {{0.9, "90%"}}, 7, arithmetic::legacy);
   EXPECT_EQ(writer.rows({3, 0.1}, std::vector<limit_result>{{double(0.1f), {}}}),
-            "3,0.1,0.9,0.1\n");
+            "3,0.1,0.9,0.1,\n");
   const result_writer json(output_format::json, {{0.9, "90%"}}, 7, arithmetic::legacy);
   EXPECT_EQ(json.rows({3, 0.1}, std::vector<limit_result>{{double(16777217.0f), {}}}),
-            "{\"Nm\":3,\"b\":0.1,\"cl\":0.9,\"limit\":16777216}\n");
+            "{\"Nm\":3,\"b\":0.1,\"cl\":0.9,\"limit\":16777216,\"error\":null}\n");
 }
 
 TEST(ResultWriter, JsonLinePerLevel) {
@@ -88,8 +88,70 @@ TEST(ResultWriter, JsonLinePerLevel) {
                              arithmetic::exact);
   EXPECT_EQ(writer.header(), "");
   EXPECT_EQ(writer.rows({10, 1e20}, std::vector<limit_result>{{1e-7, {}}, {12.5, {}}}),
-            "{\"Nm\":10,\"b\":1e+20,\"cl\":0.6827,\"limit\":1e-07}\n"
-            "{\"Nm\":10,\"b\":1e+20,\"cl\":0.9,\"limit\":12.5}\n");
+            "{\"Nm\":10,\"b\":1e+20,\"cl\":0.6827,\"limit\":1e-07,\"error\":null}\n"
+            "{\"Nm\":10,\"b\":1e+20,\"cl\":0.9,\"limit\":12.5,\"error\":null}\n");
+}
+
+// The fields of a record "id, note, Nm, b", the first two carried.
+const std::vector<std::string> record = {"7", "say \"hi\", then\nleave", "5", "1"};
+const std::vector<std::size_t> carried_positions = {0, 1};
+
+TEST(ResultWriter, CarriedColumnsComeFirstQuotedWhereNeeded) {
+  result_writer csv(output_format::csv, {{0.9, "90%"}}, 7, arithmetic::exact);
+  csv.carry({"id", "a, b"});
+  EXPECT_EQ(csv.header(), "id,\"a, b\",Nm,b,cl,limit,error\n");
+  EXPECT_EQ(csv.rows({5, 1.0}, std::vector<limit_result>{{8.5, {}}}, {record, carried_positions}),
+            "7,\"say \"\"hi\"\", then\nleave\",5,1,0.9,8.5,\n");
+  result_writer json(output_format::json, {{0.9, "90%"}}, 7, arithmetic::exact);
+  json.carry({"id", "a\tb"});
+  EXPECT_EQ(json.rows({5, 1.0}, std::vector<limit_result>{{8.5, {}}}, {record, carried_positions}),
+            "{\"id\":\"7\",\"a\\tb\":\"say \\\"hi\\\", then\\nleave\",\"Nm\":5,\"b\":1,"
+            "\"cl\":0.9,\"limit\":8.5,\"error\":null}\n");
+}
+
+TEST(ResultWriter, FailedRequestKeepsItsRowsWithTheValuesRead) {
+  request_line read;
+  read.value.Nm = 5;
+  read.has_Nm = true;
+  const std::vector<confidence_level> levels = {{0.9, "90%"}, {0.95, "95%"}};
+  result_writer csv(output_format::csv, levels, 7, arithmetic::exact);
+  csv.carry({"id", "note"});
+  std::string out;
+  csv.append_error_rows(out, read, "b 'x, y' is not a number", {record, carried_positions});
+  const std::string start = "7,\"say \"\"hi\"\", then\nleave\",5,,";
+  EXPECT_EQ(out, start + "0.9,,\"b 'x, y' is not a number\"\n" + start +
+                     "0.95,,\"b 'x, y' is not a number\"\n");
+  out.clear();
+  // A record too short for its carried fields leaves them empty.
+  csv.append_error_rows(out, request_line{}, "expected 4 fields", {{}, carried_positions});
+  EXPECT_EQ(out, ",,,,0.9,,expected 4 fields\n,,,,0.95,,expected 4 fields\n");
+
+  const result_writer wide(output_format::json, levels, 7, arithmetic::exact, true);
+  out.clear();
+  wide.append_error_rows(out, read, "b \"x\"", {});
+  EXPECT_EQ(out,
+            "{\"Nm\":5,\"b\":null,\"limit_90%\":null,\"limit_95%\":null,\"error\":\"b \\\"x\\\"\"}\n");
+
+  const result_writer table(output_format::table, levels, 7, arithmetic::exact);
+  out.clear();
+  table.append_error_rows(out, read, "b 'x' is not a number", {});
+  EXPECT_EQ(out, "         5                           b 'x' is not a number\n");
+}
+
+TEST(ResultWriter, WideCsvHasAColumnPerLevel) {
+  const result_writer csv(output_format::csv, {{0.6827, "68.27%"}, {0.9, "90%"}}, 7,
+                          arithmetic::exact, true);
+  EXPECT_EQ(csv.header(), "Nm,b,limit_68.27%,limit_90%,error\n");
+  EXPECT_EQ(csv.rows({5, 1.0}, std::vector<limit_result>{{5.5, {}}, {8.25, {}}}),
+            "5,1,5.5,8.25,\n");
+  EXPECT_EQ(csv.own_columns(),
+            (std::vector<std::string>{"Nm", "b", "limit_68.27%", "limit_90%", "error"}));
+}
+
+TEST(ResultWriter, JsonStringsAreValidUtf8) {
+  std::string out;
+  append_json_string(out, "caf\xC3\xA9 \x01 \xFF \x7f");
+  EXPECT_EQ(out, "\"caf\xC3\xA9 \\u0001 \\ufffd \x7f\"");
 }
 
 }  // namespace

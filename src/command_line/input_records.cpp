@@ -1,0 +1,113 @@
+#include "command_line/input_records.hpp"
+
+#include <utility>
+
+#include "command_line/quoted_text.hpp"
+
+namespace command_line {
+
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+input_records::input_records(int fd, std::function<void()> before_waiting,
+                             std::optional<delimiter> forced)
+    : lines_(fd, std::move(before_waiting)), forced_(forced) {}
+
+std::span<const std::string> input_records::fields() const {
+  if (blank_cut_) return blank_fields_.view();
+  return const_cast<delimited_record&>(*record_).fields().view();
+}
+
+input_records::status input_records::next() {
+  for (;;) {
+    const line_reader::status got = lines_.next(line_);
+    if (got == line_reader::status::failed) return status::failed;
+    if (got == line_reader::status::end) {
+      if (record_ && record_->open()) {
+        record_->reset();
+        error_ = "a quoted field is not closed by the end of the input: " + quoted_text(text_);
+        return status::error;
+      }
+      return status::end;
+    }
+    std::string_view line = line_;
+    if (first_line_) {
+      first_line_ = false;
+      if (line.substr(0, byte_order_mark.size()) == byte_order_mark) {
+        line.remove_prefix(byte_order_mark.size());
+      }
+    }
+    if (got == line_reader::status::too_long) {
+      const bool open = record_ && record_->open();
+      if (open) record_->reset();
+      line_number_ = lines_.line_number();
+      error_ = "line longer than " + std::to_string(max_line_length) +
+               " bytes: " + quoted_text(line);
+      if (found_ || open) return status::error;
+      // Too long to find the delimiter from: the next line will.
+      return status::error;
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const status result = record_ && record_->open() ? go_on(line) : start_record(line);
+    if (result != status::end) return result;
+  }
+}
+
+// `end` here means: no record yet, read on.
+input_records::status input_records::start_record(std::string_view line) {
+  std::string_view content = trimmed_blanks(without_comment(line, rule_));
+  if (content.empty()) return status::end;
+  if (!found_) {
+    found_ = forced_ ? *forced_ : detect_delimiter(content);
+    if (*found_ == delimiter::blanks && rule_ == comment_rule::after_blank) {
+      content = trimmed_blanks(without_comment(line, comment_rule::anywhere));
+      if (content.empty()) return status::end;
+    } else if (*found_ != delimiter::blanks) {
+      record_.emplace(delimiter_char(*found_));
+    }
+    reading_.decimal_comma = *found_ == delimiter::semicolon;
+  }
+  line_number_ = lines_.line_number();
+  text_.assign(content);
+  reading_.decimal_comma_split = false;
+  const bool cut_at_blanks =
+      *found_ == delimiter::blanks ||
+      (!forced_ && !holds_delimiter(content, *found_) && content.find('"') == content.npos);
+  if (cut_at_blanks) {
+    blank_cut_ = true;
+    reading_.delimited = false;
+    const blank_split split = split_at_blanks(content, blank_fields_);
+    if (split.missing_value) {
+      error_ = "missing value next to a comma in " + quoted_text(content);
+      return status::error;
+    }
+    reading_.decimal_comma_split = split.decimal_comma;
+    return status::record;
+  }
+  blank_cut_ = false;
+  reading_.delimited = true;
+  // The line goes to the parser with the blanks at its end, which belong to
+  // a quoted field that runs on.
+  const std::string_view uncommented = without_comment(line, rule_);
+  return record_->add_line(uncommented.substr(uncommented.find_first_not_of(" \t")))
+             ? status::record
+             : status::end;
+}
+
+input_records::status input_records::go_on(std::string_view line) {
+  if (text_.size() + 1 + line.size() > max_line_length) {
+    record_->reset();
+    error_ = "a quoted field runs over " + std::to_string(max_line_length) +
+             " bytes: " + quoted_text(text_);
+    return status::error;
+  }
+  const std::string_view uncommented = without_comment(line, rule_, true);
+  text_ += '\n';
+  text_ += uncommented;
+  return record_->add_line(uncommented) ? status::record : status::end;
+}
+
+}  // namespace command_line
