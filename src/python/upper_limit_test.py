@@ -129,7 +129,8 @@ def test_limits_are_the_command_lines_csv(arithmetic):
     command += ["--legacy"] if arithmetic == "legacy" else []
     command += [str(v) for request in requests for v in (request[0], repr(request[1]))]
     lines = subprocess.run(command, capture_output=True, text=True, check=True).stdout.splitlines()
-    assert lines[0] == "Nm,b,cl,limit"
+    assert lines[0] == "Nm,b,cl,limit,error"
+    assert all(line.endswith(",") for line in lines[1:])  # no request failed
     # The csv's numbers are the shortest texts that read back to the same
     # value: a double, or in legacy arithmetic a float.
     texts = [line.split(",")[3] for line in lines[1:]]
