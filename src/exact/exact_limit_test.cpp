@@ -58,8 +58,8 @@ struct region {
   int rows = 0;
 };
 
-constexpr double core_bound = 1e-12;
-constexpr double domain_bound = 1e-9;
+constexpr double core_bound = 1e-14;
+constexpr double domain_bound = 1e-13;
 
 std::size_t region_of(const reference_row& row) {
   if (row.b > 1e12) return 3;
