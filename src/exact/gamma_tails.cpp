@@ -148,6 +148,21 @@ gamma_point from_lower_mills(double log_density, double log_lower_mills) {
   return {lower, upper, log_density, log_lower_mills, std::log(upper) - log_density};
 }
 
+// exp(z^2) erfc(z) for z >= 0.  The product must see the square of the very
+// z erfc sees, to full precision: an error of one ulp in z^2 alone would cost
+// z^2 ulps of the product (z up to 26).  So z^2 = hi + lo exactly (Dekker's
+// product, the factors split in halves of 26 bits), and exp(z^2) =
+// exp(hi) (1 + lo) to within eps^2.
+double scaled_erfc(double z) {
+  constexpr double splitter = 134217729.0;  // 2^27 + 1
+  const double c = splitter * z;
+  const double high = c - (c - z);
+  const double low = z - high;
+  const double square = z * z;
+  const double square_error = ((high * high - square) + 2.0 * high * low) + low * low;
+  return boost::math::erfc(z, solver_policy()) * std::exp(square) * (1.0 + square_error);
+}
+
 gamma_point uniform_point(const gamma_shape& s, double eta, double z, double half_eta2, double x) {
   // Q e^(z^2) = erfcx(z) / 2 + S / sqrt(2 pi a), and P likewise; f e^(z^2) is
   // a constant over x, so the Mills ratios need no exponential of z^2 beyond erfcx.
@@ -156,13 +171,13 @@ gamma_point uniform_point(const gamma_shape& s, double eta, double z, double hal
   const double series = uniform_sum(eta, s.a) / (sqrt_two_pi * s.sqrt_a);
   const double log_density = -z2 - s.log_scale - std::log(x);
   if (z >= 0.0) {
-    const double scaled_upper = boost::math::erfc(z, solver_policy()) * grow / 2.0 + series;
+    const double scaled_upper = scaled_erfc(z) / 2.0 + series;
     const double upper = scaled_upper / grow;
     const double lower = 1.0 - upper;
     const double log_upper_mills = std::log(scaled_upper * x) + s.log_scale;
     return {lower, upper, log_density, std::log(lower) - log_density, log_upper_mills};
   }
-  const double scaled_lower = boost::math::erfc(-z, solver_policy()) * grow / 2.0 - series;
+  const double scaled_lower = scaled_erfc(-z) / 2.0 - series;
   const double lower = scaled_lower / grow;
   const double upper = 1.0 - lower;
   const double log_lower_mills = std::log(scaled_lower * x) + s.log_scale;
@@ -188,25 +203,51 @@ gamma_point large_shape_point(const gamma_shape& s, double d, double x) {
   return from_lower_mills(log_density, log_lower_fraction(s.a, x));
 }
 
+// For integer a, M = Q / f = sum over j < a of (a-1)! / ((a-1-j)! x^j): positive
+// terms, no exponential, so full relative digits where the density itself
+// (Boost's, through a Lanczos sum) keeps only about 30 eps.  Summed while a
+// term can still change the sum; from x >= (a - 1) / 4 on, where no term
+// exceeds 4^a.
+double log_mills_sum(double a, double x) {
+  const double inverse_x = 1.0 / x;
+  double term = 1.0;
+  double sum = 1.0;
+  for (double j = 1.0; j < a; j += 1.0) {
+    term *= (a - j) * inverse_x;
+    sum += term;
+    if (term < 0x1p-54 * sum) break;
+  }
+  return std::log(sum);
+}
+
 gamma_point small_shape_point(const gamma_shape& s, double d, double x) {
   const solver_policy policy;
   if (d >= fraction_sigmas * s.sqrt_a) {
     return from_upper_mills(log_density_small(s, x), log_upper_fraction(s.a, d, x));
   }
-  const double log_density = log_density_small(s, x);
-  if (d < 0.0) {
+  if (d < 0.0 && s.a * std::log(x) - s.log_gamma - std::log(s.a) < smallest_direct_log_tail) {
     // P ~ x^a / Gamma(a + 1) far below the bulk: the fraction keeps its log.
-    if (s.a * std::log(x) - s.log_gamma - std::log(s.a) < smallest_direct_log_tail) {
-      return from_lower_mills(log_density, log_lower_fraction(s.a, x));
-    }
-    const double lower = boost::math::gamma_p(s.a, x, policy);
-    const double upper = 1.0 - lower;
+    return from_lower_mills(log_density_small(s, x), log_lower_fraction(s.a, x));
+  }
+  // The smaller tail directly, the other as its complement: near the median
+  // both exceed 1/3, so the complement costs no relative digits.
+  double lower;
+  double upper;
+  if (d < 0.0) {
+    lower = boost::math::gamma_p(s.a, x, policy);
+    upper = 1.0 - lower;
+  } else {
+    upper = boost::math::gamma_q(s.a, x, policy);
+    lower = 1.0 - upper;
+  }
+  if (x < (s.a - 1.0) / 4.0) {
+    const double log_density = log_density_small(s, x);
     return {lower, upper, log_density, std::log(lower) - log_density,
             std::log(upper) - log_density};
   }
-  const double upper = boost::math::gamma_q(s.a, x, policy);
-  const double lower = 1.0 - upper;
-  return {lower, upper, log_density, std::log(lower) - log_density, std::log(upper) - log_density};
+  const double log_upper_mills = log_mills_sum(s.a, x);
+  const double log_density = std::log(upper) - log_upper_mills;
+  return {lower, upper, log_density, std::log(lower) - log_density, log_upper_mills};
 }
 
 // log Gamma*(a) = log Gamma(a) - (a - 1/2) log a + a - log(2 pi) / 2 by
