@@ -31,6 +31,7 @@ constexpr double fraction_sigmas = 4.5;
 constexpr std::uintmax_t max_fraction_terms = 1000;
 constexpr double log_two_pi = 1.8378770664093454836;
 constexpr double sqrt_two_pi = 2.5066282746310005024;
+constexpr double pi = 3.1415926535897932385;
 // Below exp(-690) a tail is no longer trusted to Boost's own evaluation,
 // which would report an underflow: the continued fraction gives its log.
 constexpr double smallest_direct_log_tail = -690.0;
@@ -175,7 +176,9 @@ gamma_point uniform_point(const gamma_shape& s, double eta, double z, double hal
     const double upper = scaled_upper / grow;
     const double lower = 1.0 - upper;
     const double log_upper_mills = std::log(scaled_upper * x) + s.log_scale;
-    return {lower, upper, log_density, std::log(lower) - log_density, log_upper_mills};
+    return {lower,           upper,
+            log_density,     std::log(lower) - log_density,
+            log_upper_mills, std::log(scaled_upper)};
   }
   const double scaled_lower = scaled_erfc(-z) / 2.0 - series;
   const double lower = scaled_lower / grow;
@@ -208,7 +211,7 @@ gamma_point large_shape_point(const gamma_shape& s, double d, double x) {
 // (Boost's, through a Lanczos sum) keeps only about 30 eps.  Summed while a
 // term can still change the sum; from x >= (a - 1) / 4 on, where no term
 // exceeds 4^a.
-double log_mills_sum(double a, double x) {
+double mills_sum(double a, double x) {
   const double inverse_x = 1.0 / x;
   double term = 1.0;
   double sum = 1.0;
@@ -217,7 +220,7 @@ double log_mills_sum(double a, double x) {
     sum += term;
     if (term < 0x1p-54 * sum) break;
   }
-  return std::log(sum);
+  return sum;
 }
 
 gamma_point small_shape_point(const gamma_shape& s, double d, double x) {
@@ -245,9 +248,11 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x) {
     return {lower, upper, log_density, std::log(lower) - log_density,
             std::log(upper) - log_density};
   }
-  const double log_upper_mills = log_mills_sum(s.a, x);
+  const double sum = mills_sum(s.a, x);
+  const double log_upper_mills = std::log(sum);
   const double log_density = std::log(upper) - log_upper_mills;
-  return {lower, upper, log_density, std::log(lower) - log_density, log_upper_mills};
+  return {
+      lower, upper, log_density, std::log(lower) - log_density, log_upper_mills, std::log(sum / x)};
 }
 
 // log Gamma*(a) = log Gamma(a) - (a - 1/2) log a + a - log(2 pi) / 2 by
@@ -265,9 +270,13 @@ gamma_shape::gamma_shape(double shape)
       sqrt_a(std::sqrt(shape)),
       sqrt_half_a(std::sqrt(shape / 2.0)),
       log_scale(0.0),
+      scale(1.0),
       log_gamma(0.0),
       uniform(shape > uniform_shape) {
-  if (uniform) log_scale = log_gamma_star(a) + (log_two_pi - std::log(a)) / 2.0;
+  if (uniform) {
+    log_scale = log_gamma_star(a) + (log_two_pi - std::log(a)) / 2.0;
+    scale = std::exp(log_gamma_star(a)) * std::sqrt(2.0 * pi / a);
+  }
   log_gamma = boost::math::lgamma(a, solver_policy());
 }
 
@@ -282,7 +291,13 @@ double gamma_point::log_upper() const {
 }
 
 gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x) {
-  return shape.uniform ? large_shape_point(shape, d, x) : small_shape_point(shape, d, x);
+  gamma_point p = shape.uniform ? large_shape_point(shape, d, x) : small_shape_point(shape, d, x);
+  // Where no evaluation gave it directly, from log(Q / f) (far from the
+  // bulk, where log(Q / f) is the small one).
+  if (std::isnan(p.log_scaled_upper_mills)) {
+    p.log_scaled_upper_mills = p.log_upper_mills - std::log(x) - shape.log_scale;
+  }
+  return p;
 }
 
 }  // namespace exact

@@ -6,6 +6,8 @@
 // more than a few dozen terms at any shape up to 2^31.
 #pragma once
 
+#include <limits>
+
 namespace exact {
 
 /// A shape a (an integer >= 2) with the constants every evaluation at it needs.
@@ -14,7 +16,8 @@ struct gamma_shape {
   double a;
   double sqrt_a;
   double sqrt_half_a;  ///< sqrt(a / 2)
-  double log_scale;    ///< log(Gamma*(a) sqrt(2 pi / a)), a > 200 only
+  double log_scale;    ///< log(Gamma*(a) sqrt(2 pi / a)), a > 200; 0 below
+  double scale;        ///< Gamma*(a) sqrt(2 pi / a), a > 200; 1 below
   double log_gamma;    ///< log Gamma(a)
   bool uniform;        ///< a > 200: the uniform expansion near the bulk
 };
@@ -27,6 +30,9 @@ struct gamma_point {
   double log_density;      ///< log f(a, x), f = x^(a-1) e^-x / Gamma(a)
   double log_lower_mills;  ///< log(P / f)
   double log_upper_mills;  ///< log(Q / f)
+  /// log(Q / (f x scale)), scale = Gamma*(a) sqrt(2 pi / a) (1 for a <= 200):
+  /// of order 1 near the bulk, where log(Q / f) carries the large log x.
+  double log_scaled_upper_mills = std::numeric_limits<double>::quiet_NaN();
   /// log P, from the smaller tail where it is normal, from the density where it is not.
   double log_lower() const;
   /// log Q, likewise.
