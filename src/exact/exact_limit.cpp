@@ -89,7 +89,9 @@ struct request {
   double log_alpha;  ///< log(1 - CL)
   gamma_point at_b;
 
-  gamma_point at(double s) const { return gamma_tails_at(shape, d_b + s, b + s); }
+  gamma_point at(double s, bool mills_only = false) const {
+    return gamma_tails_at(shape, d_b + s, b + s, mills_only);
+  }
   /// Whether M at b is better taken as its scaled logarithm (the smaller one).
   bool scaled_mills_at_b() const {
     return std::fabs(at_b.log_scaled_upper_mills) < std::fabs(at_b.log_upper_mills);
@@ -133,7 +135,7 @@ double high_level_limit(const request& r) {
       // logarithm of order log x is subtracted from another.
       const double scaled_b = r.at_b.log_scaled_upper_mills;
       auto H = [&r, scaled_b](double s) {
-        const gamma_point p = r.at(s);
+        const gamma_point p = r.at(s, true);
         const double value =
             (-s * (r.d_b / r.b) + r.shape.a * boost::math::log1pmx(s / r.b, solver_policy())) +
             (p.log_scaled_upper_mills - scaled_b) - r.log_alpha;
@@ -143,7 +145,7 @@ double high_level_limit(const request& r) {
     }
     const double log_mills_b = r.at_b.log_upper_mills;
     auto H = [&r, log_mills_b](double s) {
-      const gamma_point p = r.at(s);
+      const gamma_point p = r.at(s, true);
       const double value =
           log_density_ratio(r.Nm, r.b, s) + (p.log_upper_mills - log_mills_b) - r.log_alpha;
       return upper_tail_derivatives(value, r, s, p.log_upper_mills);

@@ -18,8 +18,10 @@ struct gamma_shape {
   double sqrt_half_a;  ///< sqrt(a / 2)
   double log_scale;    ///< log(Gamma*(a) sqrt(2 pi / a)), a > 200; 0 below
   double scale;        ///< Gamma*(a) sqrt(2 pi / a), a > 200; 1 below
-  double log_gamma;    ///< log Gamma(a)
   bool uniform;        ///< a > 200: the uniform expansion near the bulk
+  /// log Gamma(a), for the evaluations far from the bulk only (not kept: most
+  /// requests never need it).
+  double log_gamma() const;
 };
 
 /// The tails and the density at one point, each kept where it leaves the
@@ -41,6 +43,8 @@ struct gamma_point {
 
 /// The tails at x = a + d (x > 0 its rounded value).  Throws std::domain_error
 /// or std::range_error (through Boost.Math's errors) only outside that domain.
-gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x);
+/// With `mills_only`, only log_upper_mills and log_scaled_upper_mills are
+/// sure to be set (the others may be NaN), where that saves work.
+gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x, bool mills_only = false);
 
 }  // namespace exact
