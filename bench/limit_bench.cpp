@@ -255,7 +255,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("legacy_answer/" + request_name(r)).c_str(),
                                  [r](benchmark::State& state) {
                                    for (auto _ : state) {
+                                     // Cold caches, emptied outside the timing.
+                                     state.PauseTiming();
                                      limit::thread_state = {};
+                                     state.ResumeTiming();
                                      for (const float confidence : confidences) {
                                        benchmark::DoNotOptimize(effect_limit::legacy_answer(
                                            r.Nm, r.b, double(confidence), no_pause));
@@ -263,7 +266,7 @@ int main(int argc, char** argv) {
                                    }
                                  })
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(1000);
     // The same three levels answered exactly, for the legacy path to be held against.
     benchmark::RegisterBenchmark(("exact_answer/" + request_name(r)).c_str(), [r](benchmark::State&
                                                                                       state) {

@@ -16,6 +16,8 @@ namespace {
 // need 98 more), so no forecast is tried.
 constexpr std::int32_t smallest_forecast_count = 1 << 25;
 constexpr int forecast_candidates = 32;
+// Terms below the top whose partial sum is tried when no single term overflows.
+constexpr int forecast_window = 4096;
 
 // True when one of the terms of the sum at `mean` (over k = 1 .. Nm) that
 // peak at the top, where float(k + 1) falls short of k + 1 the most,
@@ -35,6 +37,23 @@ bool sum_surely_overflows(std::int32_t Nm, double mean) {
     const double e = (log_mean * k - mean) - double(log_factorial(std::int32_t(k)));
     if (e > largest_exp_argument) return true;
     if (e > 88.0 && !(std::exp(e) < single_overflow)) return true;
+  }
+  // No single term overflows (below k = 2^26 none can: at most 98 above a
+  // peak of -ln(2 pi k) / 2 < -9.7 would be needed): the sum of the terms
+  // just below the top, those whose copy float(t) falls short, stored as
+  // the loop stores it but from 0.  Leaving terms out and starting lower
+  // only lowers every partial sum (rounding is monotone, the terms are
+  // positive), so an overflow here is one in the loop.
+  float sum = 0.0f;
+  for (double k = peak - double(forecast_window); k <= peak; k += 1.0) {
+    const double t_k = k + 1.0;
+    if (k < 1.0 || !(double(float(t_k)) < t_k)) continue;
+    const double e = (log_mean * k - mean) - double(log_factorial(std::int32_t(k)));
+    if (e < 60.0) continue;
+    if (e > largest_exp_argument) return true;
+    const double stored = std::exp(e) + double(sum);
+    if (!(stored < single_overflow)) return true;
+    sum = float(stored);
   }
   return false;
 }

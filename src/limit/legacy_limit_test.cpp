@@ -82,15 +82,22 @@ TEST(LegacyLimit, AForecastFailureIsAFailureOfTheSearch) {
   const struct {
     std::int32_t Nm;
     float b;
-  } forecast[] = {{2147483647, 0.0f},        {2147483647, 2147483647.0f}, {100000000, 0.0f},
-                  {100000000, 100000000.0f}, {200000000, 100000000.0f},   {134217728, 0.0f},
-                  {1000000000, 1e9f}};
+  } forecast[] = {{2147483647, 0.0f},        {2147483647, 2147483647.0f},
+                  {100000000, 0.0f},         {100000000, 100000000.0f},
+                  {200000000, 100000000.0f}, {134217728, 0.0f},
+                  {1000000000, 1e9f},        {65000000, 0.0f},
+                  {65000000, 6.5e7f},        {67108863, 0.0f}};
   for (const auto& c : forecast) {
     ASSERT_TRUE(legacy_limit_surely_unsound(c.Nm, c.b)) << c.Nm << " " << c.b;
     thread_state = {};
     EXPECT_THROW(search_upper_limit(limit_equation, no_pause, c.Nm, c.b, 0.9f), arithmetic_fault)
         << c.Nm << " " << c.b;
     EXPECT_FALSE(legacy_upper_limit(c.Nm, c.b, 0.9f, no_pause).sound);
+  }
+  // Sound requests at counts where a forecast is tried are left to the search.
+  for (const std::int32_t Nm : {33554432, 50000000}) {
+    EXPECT_FALSE(legacy_limit_surely_unsound(Nm, float(Nm))) << Nm;
+    EXPECT_TRUE(legacy_upper_limit(Nm, float(Nm), 0.9f, no_pause).sound) << Nm;
   }
   // Below 2^25 no term can overflow: nothing is forecast.
   for (const std::int32_t Nm : {5, 100000, 33554431}) {
