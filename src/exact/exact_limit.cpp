@@ -77,7 +77,7 @@ struct request {
         shape(double(count) + 1.0),
         d_b(background - shape.a),
         log_alpha(std::log1p(-level)),
-        at_b(background > 0.0 ? gamma_tails_at(shape, d_b, background)
+        at_b(background > 0.0 ? gamma_tails_at(shape, d_b, background, needed_at_b())
                               : gamma_point{0.0, 1.0, -std::numeric_limits<double>::infinity(),
                                             -std::numeric_limits<double>::infinity(),
                                             std::numeric_limits<double>::infinity()}) {}
@@ -89,8 +89,13 @@ struct request {
   double log_alpha;  ///< log(1 - CL)
   gamma_point at_b;
 
-  gamma_point at(double s, bool mills_only = false) const {
-    return gamma_tails_at(shape, d_b + s, b + s, mills_only);
+  /// Below the mode at levels from 1/2 on, only log Q(n, b) is needed to
+  /// full precision (M(b) bounds the search, no more).
+  tails_needed needed_at_b() const {
+    return b < Nm && confidence >= 0.5 ? tails_needed::tails : tails_needed::all;
+  }
+  gamma_point at(double s, tails_needed needed) const {
+    return gamma_tails_at(shape, d_b + s, b + s, needed);
   }
   /// Whether M at b is better taken as its scaled logarithm (the smaller one).
   bool scaled_mills_at_b() const {
@@ -135,7 +140,7 @@ double high_level_limit(const request& r) {
       // logarithm of order log x is subtracted from another.
       const double scaled_b = r.at_b.log_scaled_upper_mills;
       auto H = [&r, scaled_b](double s) {
-        const gamma_point p = r.at(s, true);
+        const gamma_point p = r.at(s, tails_needed::mills);
         const double value =
             (-s * (r.d_b / r.b) + r.shape.a * boost::math::log1pmx(s / r.b, solver_policy())) +
             (p.log_scaled_upper_mills - scaled_b) - r.log_alpha;
@@ -145,7 +150,7 @@ double high_level_limit(const request& r) {
     }
     const double log_mills_b = r.at_b.log_upper_mills;
     auto H = [&r, log_mills_b](double s) {
-      const gamma_point p = r.at(s, true);
+      const gamma_point p = r.at(s, tails_needed::mills);
       const double value =
           log_density_ratio(r.Nm, r.b, s) + (p.log_upper_mills - log_mills_b) - r.log_alpha;
       return upper_tail_derivatives(value, r, s, p.log_upper_mills);
@@ -154,7 +159,7 @@ double high_level_limit(const request& r) {
   }
   const double log_q_b = r.at_b.log_upper();
   auto H = [&r, log_q_b](double s) {
-    const gamma_point p = r.at(s);
+    const gamma_point p = r.at(s, tails_needed::tails);
     return upper_tail_derivatives(p.log_upper() - log_q_b - r.log_alpha, r, s, p.log_upper_mills);
   };
   return halley_root(H, guess, lo, hi, "exact_upper_limit");
@@ -183,7 +188,7 @@ double difference_limit(const request& r) {
   }
   guess -= r.b;
   auto H = [&r, log_target](double s) {
-    const gamma_point p = r.at(s);
+    const gamma_point p = r.at(s, tails_needed::tails);
     // H' = -f/P, H'' = (f/P) ((d + 1) / x + f/P).
     const double reverse_hazard = std::exp(-p.log_lower_mills);
     const double x = r.b + s;

@@ -223,7 +223,7 @@ double mills_sum(double a, double x) {
   return sum;
 }
 
-gamma_point small_shape_point(const gamma_shape& s, double d, double x, bool mills_only) {
+gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_needed needed) {
   const solver_policy policy;
   if (d >= fraction_sigmas * s.sqrt_a) {
     return from_upper_mills(log_density_small(s, x), log_upper_fraction(s.a, d, x));
@@ -239,11 +239,17 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, bool mil
     return {lower, upper, log_density, std::log(lower) - log_density,
             std::log(upper) - log_density};
   }
-  const double sum = mills_sum(s.a, x);
-  const double log_upper_mills = std::log(sum);
-  const double log_scaled_upper_mills = std::log(sum / x);
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  if (mills_only) return {nan, nan, nan, nan, log_upper_mills, log_scaled_upper_mills};
+  double log_upper_mills = nan;
+  double log_scaled_upper_mills = nan;
+  if (needed != tails_needed::tails) {
+    const double sum = mills_sum(s.a, x);
+    log_upper_mills = std::log(sum);
+    log_scaled_upper_mills = std::log(sum / x);
+  }
+  if (needed == tails_needed::mills) {
+    return {nan, nan, nan, nan, log_upper_mills, log_scaled_upper_mills};
+  }
   // The smaller tail directly, the other as its complement: near the median
   // both exceed 1/3, so the complement costs no relative digits.
   double lower;
@@ -254,6 +260,11 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, bool mil
   } else {
     upper = boost::math::gamma_q(s.a, x, policy);
     lower = 1.0 - upper;
+  }
+  if (needed == tails_needed::tails) {
+    const double log_density = std::log(boost::math::gamma_p_derivative(s.a, x, policy));
+    return {lower, upper, log_density, std::log(lower) - log_density,
+            std::log(upper) - log_density};
   }
   const double log_density = std::log(upper) - log_upper_mills;
   return {lower,           upper,
@@ -298,9 +309,9 @@ double gamma_shape::log_gamma() const {
   return boost::math::lgamma(a, solver_policy());
 }
 
-gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x, bool mills_only) {
+gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x, tails_needed needed) {
   gamma_point p =
-      shape.uniform ? large_shape_point(shape, d, x) : small_shape_point(shape, d, x, mills_only);
+      shape.uniform ? large_shape_point(shape, d, x) : small_shape_point(shape, d, x, needed);
   // Where no evaluation gave it directly, from log(Q / f) (far from the
   // bulk, where log(Q / f) is the small one).
   if (std::isnan(p.log_scaled_upper_mills)) {

@@ -43,8 +43,17 @@ struct gamma_point {
 
 /// The tails at x = a + d (x > 0 its rounded value).  Throws std::domain_error
 /// or std::range_error (through Boost.Math's errors) only outside that domain.
-/// With `mills_only`, only log_upper_mills and log_scaled_upper_mills are
-/// sure to be set (the others may be NaN), where that saves work.
-gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x, bool mills_only = false);
+/// What a caller needs of a point to full precision, where the rest may be
+/// left out or approximate to save work.
+enum class tails_needed {
+  all,    ///< every field
+  mills,  ///< log_upper_mills and log_scaled_upper_mills; the others may be NaN
+  tails,  ///< lower, upper and their logarithms; the density and the Mills
+          ///< ratios to some 30 eps (for derivatives)
+};
+
+/// The tails at x = a + d, with what `needed` asks for to full precision.
+gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x,
+                           tails_needed needed = tails_needed::all);
 
 }  // namespace exact
