@@ -144,12 +144,17 @@ TEST(SpreadsheetFiles, MessagesShowWhatIsInvisibleAndHintOnlyTheCause) {
     std::string message;
   } cases[] = {
       // A byte-order mark in the middle (two files joined).
-      {"5,1\n\xEF\xBB\xBF" "5,1\n", ":2: Nm '<U+FEFF>5' is not a number"},
+      {"5,1\n\xEF\xBB\xBF"
+       "5,1\n",
+       ":2: Nm '<U+FEFF>5' is not a number"},
       // A thousands separator that is a no-break space.
-      {"Nm;b\n1\xC2\xA0" "000;1\n", ":2: Nm '1<U+00A0>000' is not a number"},
+      {"Nm;b\n1\xC2\xA0"
+       "000;1\n",
+       ":2: Nm '1<U+00A0>000' is not a number"},
       // An extra column without a header: no word of decimal points.
-      {"7,5,1.2\n", ":1: expected 2 values (Nm b), found 3 in '7,5,1.2' (a file with more "
-                    "columns needs a header line naming them)"},
+      {"7,5,1.2\n",
+       ":1: expected 2 values (Nm b), found 3 in '7,5,1.2' (a file with more "
+       "columns needs a header line naming them)"},
       // A decimal comma in a comma-separated file, which the point would mend.
       {"Nm,b\n5,\"1,2\"\n", ":2: b '1,2' is not a number (the decimal point is '.', not ',')"},
       {"Nm,b\n5,\"1,2,3\"\n", ":2: b '1,2,3' is not a number"},
@@ -181,9 +186,11 @@ TEST(SpreadsheetFiles, HeaderFaultsAreUsageErrors) {
                       "it from another",
        ""},
       {{"-i", ids.path(), "--column", "Nm=n"},
-       ids.path() + ":1: the header has no column 'n' for Nm ('id', 'Nm', 'b')", ""},
+       ids.path() + ":1: the header has no column 'n' for Nm ('id', 'Nm', 'b')",
+       ""},
       {{"-i", no_header.path(), "--column", "b=bg"},
-       no_header.path() + ":1: --column needs a header line, not '5,1'", ""},
+       no_header.path() + ":1: --column needs a header line, not '5,1'",
+       ""},
       {{"-i", clash.path()},
        clash.path() + ":1: the header's column 'limit' would be carried into the output, which "
                       "has a column of that name",
@@ -211,8 +218,10 @@ TEST(SpreadsheetFiles, ManualShellLoopSurvivesCrLf) {
   const std::string directory = binary.substr(0, binary.rfind('/'));
   const auto result = test_support::run_program(
       {"/bin/sh", "-c",
-       "PATH=" + directory + ":$PATH; "
-       "tr -d '\\r' < " + file.path() +
+       "PATH=" + directory +
+           ":$PATH; "
+           "tr -d '\\r' < " +
+           file.path() +
            " | while read -r nm b; do\n"
            "  effect-limit --legacy -f csv -c 90% \"$nm\" \"$b\" | tail -n 1\n"
            "done"});

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "console/console_unit.hpp"
-#include "console/number_text.hpp"
+#include "console/integer_text.hpp"
 #include "runtime/run_time_messages.hpp"
 
 namespace console {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "console/console_unit.hpp"
-#include "console/number_text.hpp"
+#include "console/real_text.hpp"
 #include "runtime/floating_point.hpp"
 #include "runtime/run_time_messages.hpp"
 
