@@ -109,6 +109,19 @@ TEST(SpreadsheetFiles, CarriedColumnsStayWithTheirRowThroughAFailure) {
   EXPECT_EQ(table.exit_status, 1);
 }
 
+// In a tab-separated file a tab at either end of a line is a delimiter: an
+// empty first ID keeps its place, and so does an empty last note.
+TEST(SpreadsheetFiles, TabsAtTheEndsOfALineAreDelimiters) {
+  const scratch_file file("ID\tNm\tb\tnote\n\t5\t1\tx\nB\t10\t3\t\n");
+  const auto result = run({"--legacy", "-c", "90%", "-f", "csv", "-i", file.path()});
+  EXPECT_EQ(result.out,
+            "ID,note,Nm,b,cl,limit,error\n"
+            ",x,5,1,0.9,8.275783,\n"
+            "B,,10,3,0.9,12.407332,\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
 TEST(SpreadsheetFiles, WideOutputHasAColumnPerLevel) {
   const scratch_file file("id,Nm,b\nx,5,1\ny,1,z\n");
   const auto csv = run({"--legacy", "--wide", "-f", "csv", "-i", file.path()});
