@@ -6,7 +6,7 @@
 //     is longer than a line may be;
 //   - a record without quotes has the fields of a plain cut at its
 //     delimiter, blanks around each dropped: libcsv against the obvious split;
-//   - the byte-order mark never reaches a field;
+//   - the byte-order mark that starts the input never reaches a field;
 //   - a value accepted is in its domain, and with a decimal comma it is the
 //     C library's reading of the field with a point in place of the comma;
 //   - every message quotes the text (an empty field has none) and holds no
@@ -14,6 +14,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -144,7 +145,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::string> fields = records.fields();
     for (const std::string& field : fields) {
       if (field.size() > command_line::max_line_length) fail("a field longer than a line");
-      if (first && field.find("\xEF\xBB\xBF") == 0) fail("the byte-order mark in a field");
+    }
+    // The mark that starts the input never reaches the first field, unless
+    // another follows it (blanks and quotes aside).
+    const std::string_view all(text, size - 1);
+    const std::string_view mark = "\xEF\xBB\xBF";
+    std::string_view after = all.substr(std::min(all.size(), mark.size()));
+    after.remove_prefix(std::min(after.size(), after.find_first_not_of(" \t\"")));
+    if (records.line_number() == 1 && all.starts_with(mark) && !after.starts_with(mark) &&
+        !fields.empty() && fields[0].starts_with(mark)) {
+      fail("the byte-order mark in the first field");
     }
     const command_line::field_reading& how = records.reading();
     const std::string& record_text = records.text();
