@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
                                    for (auto _ : state) {
                                      limit::thread_state = {};
                                      for (const float confidence : confidences) {
-                                       benchmark::DoNotOptimize(effect_limit::legacy_answer(
+                                       benchmark::DoNotOptimize(library::legacy_answer(
                                            r.Nm, r.b, double(confidence), no_pause));
                                      }
                                    }

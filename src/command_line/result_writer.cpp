@@ -45,6 +45,55 @@ void append_significant(std::string& out, double value, int digits) {
   append_number(out, value, std::chars_format::fixed, digits - 1 - exponent);
 }
 
+// As append_significant, but an exact decimal tie is rounded up, as the
+// dialogue rounds it, where to_chars rounds it to even.  The value is a float
+// widened to double, whose decimal expansion has at most 112 significant
+// digits: 120 more digits hold all of it, so the tie test is exact.
+void append_significant_ties_up(std::string& out, double value, int digits) {
+  constexpr int exact_digits = 120;
+  char buffer[number_buffer_size + exact_digits];
+  const auto exact = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                   std::chars_format::scientific, digits - 1 + exact_digits);
+  // buffer holds d.ddd...e±XX, always with its point; the first digit
+  // dropped is at digits + 1.
+  const char* const e = std::find(buffer, exact.ptr, 'e');
+  const char* const next = buffer + digits + 1;
+  const bool tie = *next == '5' && std::all_of(next + 1, e, [](char c) { return c == '0'; });
+  if (!tie) {
+    append_significant(out, value, digits);
+    return;
+  }
+  std::string kept(1, buffer[0]);
+  kept.append(buffer + 2, static_cast<std::size_t>(next - (buffer + 2)));
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), exact.ptr, exponent);
+  std::size_t i = kept.size();
+  while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+  if (i == 0) {
+    kept.insert(kept.begin(), '1');
+    kept.pop_back();
+    ++exponent;
+  } else {
+    ++kept[i - 1];
+  }
+  if (exponent < -4 || exponent >= digits) {
+    out += kept[0];
+    if (digits > 1) out.append(".").append(kept, 1);
+    char exponent_text[8];
+    const auto written = std::to_chars(exponent_text, exponent_text + sizeof exponent_text,
+                                       exponent < 0 ? -exponent : exponent);
+    out += exponent < 0 ? "e-" : "e+";
+    if (written.ptr - exponent_text < 2) out += '0';
+    out.append(exponent_text, written.ptr);
+  } else if (exponent >= 0) {
+    out.append(kept, 0, std::size_t(exponent) + 1);
+    if (std::size_t(exponent) + 1 < kept.size())
+      out.append(".").append(kept, std::size_t(exponent) + 1);
+  } else {
+    out.append("0.").append(std::size_t(-exponent - 1), '0').append(kept);
+  }
+}
+
 void append_right_aligned(std::string& out, std::string_view text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
   out += text;
@@ -207,7 +256,11 @@ void result_writer::append_table_row(std::string& out, const request& r,
   for (std::size_t i = 0; i < limits.size() && i < levels_.size(); ++i) {
     out += column_gap;
     const std::size_t start = out.size();
-    append_significant(out, limits[i].limit, digits_);
+    if (how_ == effect_limit::arithmetic::legacy) {
+      append_significant_ties_up(out, limits[i].limit, digits_);
+    } else {
+      append_significant(out, limits[i].limit, digits_);
+    }
     const std::size_t length = out.size() - start;
     const std::size_t width = limit_width(i);
     if (length < width) out.insert(start, width - length, ' ');

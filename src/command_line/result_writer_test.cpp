@@ -52,6 +52,36 @@ TEST(ResultWriter, TableShowsExactlyTheDigitsAsked) {
   }
 }
 
+TEST(ResultWriter, LegacyTableRoundsExactTiesUpAsTheDialogue) {
+  // Each limit is a float whose decimal expansion ends in a 5 just after
+  // the digits shown: to even it would round down.
+  const struct {
+    double limit;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {77373.125, 7, "77373.13"},  // the dialogue prints 77373.130000
+      {2.5, 1, "3"},
+      {0.5, 1, "0.5"},    // no tie
+      {9.5, 1, "1e+01"},  // the carry reaches the exponent
+      {99.5, 2, "1.0e+02"},
+      {1.25, 2, "1.3"},
+      {0.00048828125, 7, "0.0004882813"},
+      {1.0 / 1048576, 6, "9.53674e-07"},  // 9.5367431640625e-07: no tie
+      {98765.4296875, 10, "98765.42969"},
+      {0.25, 1, "0.3"},
+  };
+  for (const auto& c : cases) {
+    const result_writer writer(output_format::table, {{0.9, "90%"}}, c.digits, arithmetic::legacy);
+    const std::string row = writer.rows({1, 0.0}, std::vector<limit_result>{{c.limit, {}}});
+    EXPECT_EQ(row.substr(row.find_last_of(' ') + 1), std::string(c.text) + "\n") << c.limit;
+  }
+  // The exact arithmetic keeps correct rounding, ties to even.
+  const result_writer exact(output_format::table, {{0.9, "90%"}}, 7, arithmetic::exact);
+  const std::string row = exact.rows({1, 0.0}, std::vector<limit_result>{{77373.125, {}}});
+  EXPECT_EQ(row.substr(row.find_last_of(' ') + 1), "77373.12\n");
+}
+
 TEST(ResultWriter, TableDigitsAndLongLabels) {
   const result_writer writer(output_format::table, {{0.123456789, "12.3456789%"}}, 2,
                              arithmetic::exact);

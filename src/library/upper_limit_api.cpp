@@ -64,7 +64,8 @@ search_end end_of(limit::search_stop stop) {
 limit_result compute(std::int64_t Nm, double b, double confidence, arithmetic how) {
   if (how == arithmetic::exact)
     return {exact::exact_upper_limit(Nm, b, confidence), search_end::converged};
-  const limit::search_result r = legacy_answer(std::int32_t(Nm), float(b), confidence, no_pause);
+  const limit::search_result r =
+      library::legacy_answer(std::int32_t(Nm), float(b), confidence, no_pause);
   return {double(r.value), end_of(r.stop)};
 }
 
