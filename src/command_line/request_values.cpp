@@ -63,8 +63,8 @@ Nm_value read_Nm(std::string_view text) {
 
   if (scale < 0) return {0, value_error("Nm", text, "is not an integer")};
   const auto too_large = [&] {
-    return Nm_value{0, value_error("Nm", text,
-                                   "is larger than " + std::to_string(effect_limit::max_Nm))};
+    return Nm_value{
+        0, value_error("Nm", text, "is larger than " + std::to_string(effect_limit::max_Nm))};
   };
   if (static_cast<std::int64_t>(digits.size()) + scale > std::int64_t(max_Nm_digits)) {
     return too_large();
