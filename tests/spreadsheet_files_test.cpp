@@ -139,8 +139,8 @@ TEST(SpreadsheetFiles, WideOutputHasAColumnPerLevel) {
 // an empty field, a text with a comma in quotes (tests/fixtures, written by
 // pandas 1.5.3).
 TEST(SpreadsheetFiles, PandasFileIsAnsweredWithItsColumns) {
-  const auto result = run({"--legacy", "-c", "90%", "-f", "csv", "-i",
-                           EFFECT_LIMIT_SOURCE_DIR "/tests/fixtures/pandas_requests.csv"});
+  const std::string file = EFFECT_LIMIT_SOURCE_DIR "/tests/fixtures/pandas_requests.csv";
+  const auto result = run({"--legacy", "-c", "90%", "-f", "csv", "-i", file});
   EXPECT_EQ(result.out,
             ",run,Nm,b,cl,limit,error\n"
             "0,r1,5,1,0.9,8.275783,\n"
