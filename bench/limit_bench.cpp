@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
                                      limit::thread_state = {};
                                      state.ResumeTiming();
                                      for (const float confidence : confidences) {
-                                       benchmark::DoNotOptimize(effect_limit::legacy_answer(
+                                       benchmark::DoNotOptimize(library::legacy_answer(
                                            r.Nm, r.b, double(confidence), no_pause));
                                      }
                                    }

@@ -68,7 +68,8 @@ search_end end_of(limit::search_stop stop) {
 limit_result compute(std::int64_t Nm, double b, double confidence, arithmetic how) {
   if (how == arithmetic::exact)
     return {exact::exact_upper_limit(Nm, b, confidence), search_end::converged};
-  const limit::search_result r = legacy_answer(std::int32_t(Nm), float(b), confidence, no_pause);
+  const limit::search_result r =
+      library::legacy_answer(std::int32_t(Nm), float(b), confidence, no_pause);
   return {double(r.value), end_of(r.stop)};
 }
 
@@ -96,6 +97,33 @@ std::vector<limit_result> upper_limits(std::int64_t Nm, double b, const double* 
   results.reserve(count);
   for (std::size_t i = 0; i < count; ++i) results.push_back(compute(Nm, b, confidences[i], how));
   return results;
+}
+
+void upper_limits_batch(const limit_request* requests, std::size_t count, const double* confidences,
+                        std::size_t level_count, limit_result* limits, std::exception_ptr* errors,
+                        arithmetic how) {
+  if (count > 0 && (requests == nullptr || limits == nullptr || errors == nullptr)) {
+    throw std::invalid_argument(
+        "effect_limit: requests, limits and errors must not be null when count is " +
+        std::to_string(count));
+  }
+  if (level_count > 0 && confidences == nullptr) {
+    throw std::invalid_argument("effect_limit: confidences must not be null when level_count is " +
+                                std::to_string(level_count));
+  }
+  const floating_point_hold hold;
+  for (std::size_t i = 0; i < count; ++i) {
+    const limit_request& r = requests[i];
+    try {
+      for (std::size_t j = 0; j < level_count; ++j) check_arguments(r.Nm, r.b, confidences[j], how);
+      for (std::size_t j = 0; j < level_count; ++j) {
+        limits[i * level_count + j] = compute(r.Nm, r.b, confidences[j], how);
+      }
+      errors[i] = nullptr;
+    } catch (...) {
+      errors[i] = std::current_exception();
+    }
+  }
 }
 
 }  // namespace effect_limit

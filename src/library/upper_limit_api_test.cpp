@@ -5,6 +5,8 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -266,6 +268,49 @@ TEST(UpperLimitApi, FlushToZeroAndDenormalsAreZeroChangeNothing) {
   EXPECT_EQ(csr_after, csr | 0x8040u);
   EXPECT_EQ(flushed, plain);
   EXPECT_GT(tiny_level, 0.0);
+}
+
+// A batch gives each request the bits upper_limits gives it alone, and a
+// request refused its own message, without stopping the others; the
+// caller's environment is kept as by a single call.
+TEST(UpperLimitApi, ABatchIsEachRequestAlone) {
+  const limit_request requests[] = {
+      {5, 1.0}, {-1, 1.0}, {100000000, 0.0}, {3, nan}, {0, 0.0}, {20000, 19000.0},
+  };
+  constexpr std::size_t count = std::size(requests);
+  for (const arithmetic how : {arithmetic::exact, arithmetic::legacy}) {
+    std::vector<limit_result> limits(count * 3, limit_result{-7.0, search_end::converged});
+    std::vector<std::exception_ptr> errors(count);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ::feenableexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
+    upper_limits_batch(requests, count, levels, 3, limits.data(), errors.data(), how);
+    const int traps = ::fegetexcept();
+    const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+    ::fedisableexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(traps, FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
+    EXPECT_EQ(flags, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      const limit_request& r = requests[i];
+      try {
+        const std::vector<limit_result> alone = upper_limits(r.Nm, r.b, levels, how);
+        EXPECT_FALSE(errors[i]) << i;
+        for (std::size_t j = 0; j < 3; ++j) {
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(limits[i * 3 + j].limit),
+                    std::bit_cast<std::uint64_t>(alone[j].limit))
+              << i << " " << j;
+          EXPECT_EQ(limits[i * 3 + j].end, alone[j].end) << i << " " << j;
+        }
+      } catch (const std::exception& alone) {
+        ASSERT_TRUE(errors[i]) << i;
+        try {
+          std::rethrow_exception(errors[i]);
+        } catch (const std::exception& batch) {
+          EXPECT_STREQ(batch.what(), alone.what()) << i;
+        }
+        for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(limits[i * 3 + j].limit, -7.0) << i;
+      }
+    }
+  }
 }
 
 }  // namespace
