@@ -64,7 +64,7 @@ TEST(ColumnTable, BadColumnOptionsAreRefused) {
   } cases[] = {
       {{"Nm"}, "'Nm' is not COLUMN=NAME (e.g. Nm=counts)"},
       {{"Nm=a,"}, "'' is not COLUMN=NAME (e.g. Nm=counts)"},
-      {{"tau=x"}, "'tau' is not a column of a request (Nm, b)"},
+      {{"rate=x"}, "'rate' is not a column of a request (Nm, b, b_sd, eff, eff_sd, Noff, tau)"},
       {{"b="}, "no name for b"},
       {{"Nm=x", "b=X"}, "Nm and b cannot both be read from 'x'"},
   };

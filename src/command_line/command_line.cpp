@@ -1,5 +1,7 @@
 #include "command_line/command_line.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "command_line/analysis_runner.hpp"
+#include "command_line/analysis_writer.hpp"
 #include "command_line/column_table.hpp"
 #include "command_line/input_records.hpp"
 #include "command_line/options.hpp"
@@ -27,25 +31,95 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
+// Today's runner and the analysis runner, one of which answers: the
+// analysis runner when an option asks for it, or the first input's header
+// has a column of its own (b_sd, eff, eff_sd, Noff, tau).
+class answering {
+ public:
+  answering(request_runner& plain, analysis_runner& analysis, bool analysing)
+      : plain_(plain), analysis_(analysis), analysing_(analysing) {}
+
+  bool analysing() const { return analysing_; }
+  void analyse() { analysing_ = true; }
+  bool begun() const { return begun_; }
+
+  void begin() {
+    begun_ = true;
+    analysing_ ? analysis_.begin() : plain_.begin();
+  }
+  std::vector<std::string> own_columns() const {
+    return analysing_ ? analysis_.writer().own_columns() : plain_.writer().own_columns();
+  }
+  void carry(const std::vector<std::string>& names) {
+    plain_.writer().carry(names);
+    analysis_.writer().carry(names);
+  }
+  analysis_writer& analysis_output() { return analysis_.writer(); }
+  void answer(const std::string& where, const request_line& r, const carried_fields& carried = {}) {
+    analysing_ ? analysis_.answer(where, r, carried) : plain_.answer(where, r.value, carried);
+  }
+  void reject(const std::string& where, const request_line& read, const std::string& message,
+              const carried_fields& carried = {}) {
+    analysing_ ? analysis_.reject(where, read, message, carried)
+               : plain_.reject(where, read, message, carried);
+  }
+  void fail(const std::string& message) {
+    analysing_ ? analysis_.fail(message) : plain_.fail(message);
+  }
+  void report(const std::string& message) {
+    analysing_ ? analysis_.report(message) : plain_.report(message);
+  }
+  bool all_answered() const { return plain_.all_answered() && analysis_.all_answered(); }
+
+ private:
+  request_runner& plain_;
+  analysis_runner& analysis_;
+  bool analysing_;
+  bool begun_ = false;
+};
+
 // Requests given as arguments: "argument N" names the request by the
-// position of its Nm among the request values (1, 3, 5, ...).
-void answer_values(const std::vector<std::string>& values, request_runner& runner) {
-  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+// position of its Nm among the request values (1, 3, 5, ...); for expected
+// limits a request is its b alone (1, 2, 3, ...).
+void answer_values(const std::vector<std::string>& values, answering& runner,
+                   bool background_only) {
+  const std::size_t step = background_only ? 1 : 2;
+  for (std::size_t i = 0; i + step <= values.size(); i += step) {
     const std::string where = "argument " + std::to_string(i + 1);
-    const Nm_value Nm = read_Nm(values[i]);
-    const b_value b = read_b(values[i + 1]);
+    const Nm_value Nm = background_only ? Nm_value{} : read_Nm(values[i]);
+    const b_value b = read_b(values[i + step - 1]);
     request_line read;
-    read.has_Nm = Nm.error.empty();
+    read.has_Nm = !background_only && Nm.error.empty();
     read.has_b = b.error.empty();
-    read.value = {Nm.value, b.value};
+    read.value.Nm = Nm.value;
+    read.value.b = b.value;
     if (!Nm.error.empty()) {
       runner.reject(where, read, Nm.error);
     } else if (!b.error.empty()) {
       runner.reject(where, read, b.error);
     } else {
-      runner.answer(where, read.value);
+      runner.answer(where, read);
     }
   }
+}
+
+// The groups of analysis columns a header has.
+shown_columns analysis_columns_of(const column_layout& layout) {
+  shown_columns columns;
+  columns.b_sd = layout.has(column_id::b_sd);
+  columns.sideband = layout.has(column_id::Noff) || layout.has(column_id::tau);
+  columns.eff = layout.has(column_id::eff) || layout.has(column_id::eff_sd);
+  return columns;
+}
+
+std::string analysis_column_list(const column_layout& layout, const column_names& names) {
+  std::string list;
+  for (const column_id id :
+       {column_id::b_sd, column_id::eff, column_id::eff_sd, column_id::Noff, column_id::tau}) {
+    if (!layout.has(id)) continue;
+    list += (list.empty() ? "" : ", ") + quoted_text(names.header_name[index_of(id)]);
+  }
+  return list;
 }
 
 // What the inputs share: the columns the output carries, named by the first
@@ -55,22 +129,49 @@ struct carried_columns {
   std::string first_input;
 };
 
+// Settles the analysis columns the output shows on the options' and the
+// first input's, and checks that a later input has none beyond those.
+// Returns a usage error, or nothing.
+std::string settle_analysis(const column_layout& layout, const options& settings, bool first,
+                            answering& runner) {
+  const shown_columns own = analysis_columns_of(layout);
+  if (!own.b_sd && !own.sideband && !own.eff) return {};
+  const std::string list = analysis_column_list(layout, settings.columns);
+  if (settings.how == effect_limit::arithmetic::legacy) {
+    return "the columns " + list +
+           " need the exact arithmetic: --legacy computes limits over a known background only";
+  }
+  shown_columns shown = runner.analysis_output().shown();
+  if (!first || runner.begun()) {
+    if (runner.analysing() && shown.holds(own)) return {};
+    return "the columns " + list + " are not in the output, whose columns were settled " +
+           (first ? std::string("before this header was read (at a terminal, use -f csv or json)")
+                  : "by the first input");
+  }
+  runner.analyse();
+  shown.b_sd = shown.b_sd || own.b_sd;
+  shown.sideband = shown.sideband || own.sideband;
+  shown.eff = shown.eff || own.eff;
+  runner.analysis_output().show(shown);
+  return {};
+}
+
 // Settles the output's carried columns on the first input's, and checks
 // that a later input carries the same.  Returns a usage error, or nothing.
 std::string settle_columns(const column_layout& layout, const std::string& name,
-                           carried_columns& shared, request_runner& runner,
-                           output_format format) {
+                           carried_columns& shared, answering& runner, output_format format) {
   if (!shared.names) {
     shared.names = layout.carried_name;
     shared.first_input = name;
-    runner.writer().carry(layout.carried_name);
+    runner.carry(layout.carried_name);
     runner.begin();
     return {};
   }
   if (format == output_format::table || *shared.names == layout.carried_name) return {};
   const auto list = [](const std::vector<std::string>& names) {
     std::string text;
-    for (const std::string& column : names) text += (text.empty() ? "" : ", ") + quoted_text(column);
+    for (const std::string& column : names)
+      text += (text.empty() ? "" : ", ") + quoted_text(column);
     return text.empty() ? std::string("none") : text;
   };
   return "its other columns (" + list(layout.carried_name) + ") are not those of " +
@@ -79,11 +180,13 @@ std::string settle_columns(const column_layout& layout, const std::string& name,
 
 // The records of one input.  Its first record may be a header of column
 // names.  Returns a usage error (a bad header), or nothing.
-std::string answer_records(const input_file& file, const options& settings,
-                           carried_columns& shared, request_runner& runner) {
-  input_records records(file.fd, [] { std::fflush(stdout); }, settings.forced_delimiter);
+std::string answer_records(const input_file& file, const options& settings, carried_columns& shared,
+                           answering& runner) {
+  input_records records(
+      file.fd, [] { std::fflush(stdout); }, settings.forced_delimiter);
   const std::string name = shown_name(file.name);
-  column_layout layout = layout_without_header();
+  const column_needs needs{settings.analysis.expected};
+  column_layout layout = layout_without_header(needs);
   bool first = true;
   for (;;) {
     const input_records::status status = records.next();
@@ -99,9 +202,16 @@ std::string answer_records(const input_file& file, const options& settings,
           status == input_records::status::record && is_header(records.fields(), settings.columns);
       if (header) {
         header_layout read =
-            read_header(records.fields(), settings.columns, runner.writer().own_columns());
+            read_header(records.fields(), settings.columns, runner.own_columns(), needs);
         if (!read.error.empty()) return where + ": " + read.error;
         layout = std::move(read.layout);
+        std::string error = settle_analysis(layout, settings, !shared.names.has_value(), runner);
+        if (!error.empty()) return where + ": " + error;
+        if (runner.analysing()) {
+          // The analysis output has columns of its own that a carried one may not take.
+          read = read_header(records.fields(), settings.columns, runner.own_columns(), needs);
+          if (!read.error.empty()) return where + ": " + read.error;
+        }
       } else if (settings.columns.mapped) {
         return where + ": --column needs a header line, not " + quoted_text(records.text());
       }
@@ -125,7 +235,7 @@ std::string answer_records(const input_file& file, const options& settings,
         runner.reject(where, read, read.error, carried);
         break;
       case line_kind::request:
-        runner.answer(where, read.value, carried);
+        runner.answer(where, read, carried);
         break;
     }
   }
@@ -149,13 +259,22 @@ int run_command_line(int argc, char** argv) {
   opened_inputs inputs = open_inputs(settings.inputs, held.input_closed);
   if (!inputs.error.empty()) return usage_error(inputs.error);
 
-  request_runner runner(result_writer(settings.format, settings.levels, settings.digits,
-                                      settings.how, settings.wide),
-                        settings.how, stdout, stderr);
-  // The table's header does not depend on the inputs' columns: it goes out
-  // at once, before any input is waited for.
-  if (settings.format == output_format::table || !settings.values.empty()) runner.begin();
-  answer_values(settings.values, runner);
+  request_runner plain(
+      result_writer(settings.format, settings.levels, settings.digits, settings.how, settings.wide),
+      settings.how, stdout, stderr);
+  analysis_runner analysis(analysis_writer(settings.format, settings.levels, settings.digits,
+                                           settings.wide, settings.analysis),
+                           settings.analysis, stdout, stderr);
+  answering runner(plain, analysis, settings.analysis.in_use());
+  // The header goes out at once for requests given as arguments, and for a
+  // table read from a terminal, before its first line is waited for; else
+  // when the first input's header has settled the columns.
+  if (!settings.values.empty() ||
+      (settings.format == output_format::table && !inputs.files.empty() &&
+       ::isatty(inputs.files.front().fd) != 0)) {
+    runner.begin();
+  }
+  answer_values(settings.values, runner, settings.analysis.expected);
   carried_columns shared;
   std::string error;
   for (const input_file& file : inputs.files) {
