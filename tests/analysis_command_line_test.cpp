@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/pty_session.hpp"
 #include "support/scratch_file.hpp"
 
 namespace {
@@ -500,6 +501,50 @@ TEST(AnalysisCommandLine, UsageErrors) {
     EXPECT_EQ(result.err, "effect-limit: " + c.message + "\nTry 'effect-limit --help'.\n");
     EXPECT_EQ(result.exit_status, 2) << c.message;
   }
+}
+
+// At a terminal the table's header goes out before the first line is
+// typed, so the options settle its columns, and a header that would add
+// columns of its own is refused.
+TEST(AnalysisCommandLine, TerminalTableIsSettledByTheOptions) {
+  test_support::pty_session answered({EFFECT_LIMIT_BINARY, "-c", "90%", "--b-sd", "1", "-i", "-"});
+  EXPECT_EQ(answered.read_until("\n"),
+            "        Nm                        b                     b_sd            90%\n");
+  answered.type("5 3\n");
+  EXPECT_EQ(answered.read_until("\n"),
+            "         5                        3                        1       6.709235\n");
+  answered.type("\x04");
+  EXPECT_EQ(answered.wait_for_exit(), "");
+  EXPECT_EQ(answered.err(), "");
+  EXPECT_EQ(answered.exit_status(), 0);
+
+  test_support::pty_session refused({EFFECT_LIMIT_BINARY, "-c", "90%", "-i", "-"});
+  EXPECT_EQ(refused.read_until("\n"), "        Nm                        b            90%\n");
+  refused.type("Nm,b,eff\n");
+  EXPECT_EQ(refused.wait_for_exit(), "");
+  EXPECT_EQ(refused.err(),
+            "effect-limit: -:1: the columns 'eff' are not in the output, whose columns were "
+            "settled before this header was read (at a terminal, use -f csv or json)\n"
+            "Try 'effect-limit --help'.\n");
+  EXPECT_EQ(refused.exit_status(), 2);
+}
+
+// For expected limits each argument is a request, named by its position.
+TEST(AnalysisCommandLine, ExpectedLimitsNameEachArgument) {
+  const auto result = run({"-c", "90%", "--expected", "0", "-1", "x"});
+  EXPECT_EQ(result.out,
+            "                      b  band          Nm            90%\n"
+            "                      0    -2           0       2.302585\n"
+            "                      0    -1           0       2.302585\n"
+            "                      0     0           0       2.302585\n"
+            "                      0     1           0       2.302585\n"
+            "                      0     2           0       2.302585\n"
+            "                         b '-1' is negative\n"
+            "                         b 'x' is not a number\n");
+  EXPECT_EQ(result.err,
+            "effect-limit: argument 2: b '-1' is negative\n"
+            "effect-limit: argument 3: b 'x' is not a number\n");
+  EXPECT_EQ(result.exit_status, 1);
 }
 
 TEST(AnalysisCommandLine, HelpNamesEveryOptionWithin80Columns) {
