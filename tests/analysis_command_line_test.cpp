@@ -15,10 +15,14 @@
 // value, within the library's stated accuracy, and by form (the shortest
 // text of a double); table rows, rounded to seven digits, byte for byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -545,6 +549,54 @@ TEST(AnalysisCommandLine, ExpectedLimitsNameEachArgument) {
             "effect-limit: argument 2: b '-1' is negative\n"
             "effect-limit: argument 3: b 'x' is not a number\n");
   EXPECT_EQ(result.exit_status, 1);
+}
+
+// The README's section on uncertainties, intervals and expected limits
+// shows commands with their output: each is run as written (in a scratch
+// folder, where "$ cat FILE" makes FILE of the text shown), its standard
+// output and error together, and must print what the README says.
+TEST(AnalysisCommandLine, ReadmeExamplesAreWhatTheProgramPrints) {
+  std::ifstream file(EFFECT_LIMIT_SOURCE_DIR "/README.md");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string readme = text.str();
+  const std::size_t start = readme.find("\n## Uncertainties, intervals and expected limits\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+
+  char directory_template[] = "/tmp/effect-limit-readmeXXXXXX";
+  ASSERT_NE(::mkdtemp(directory_template), nullptr);
+  const std::string directory = directory_template;
+  const std::string binary = EFFECT_LIMIT_BINARY;
+  const std::string path = binary.substr(0, binary.rfind('/'));
+  std::vector<std::string> made;
+  int commands = 0;
+  for (std::size_t block = section.find("```\n$ "); block != std::string::npos;
+       block = section.find("```\n$ ", block)) {
+    const std::size_t end = section.find("\n```", block + 4);
+    const std::vector<std::string> lines = lines_of(section.substr(block + 4, end - block - 4));
+    block = end + 4;
+    for (std::size_t i = 0; i < lines.size();) {
+      ASSERT_EQ(lines[i].rfind("$ ", 0), 0u) << lines[i];
+      const std::string command = lines[i].substr(2);
+      std::string expected;
+      for (++i; i < lines.size() && lines[i].rfind("$ ", 0) != 0; ++i) expected += lines[i] + "\n";
+      if (command.rfind("cat ", 0) == 0) {
+        const std::string name = directory + "/" + command.substr(4);
+        std::ofstream(name) << expected;
+        made.push_back(name);
+        continue;
+      }
+      ++commands;
+      const auto result = test_support::run_program(
+          {"/bin/sh", "-c",
+           "cd " + directory + " && PATH=" + path + ":$PATH && " + command + " 2>&1"});
+      EXPECT_EQ(result.out, expected) << command;
+    }
+  }
+  EXPECT_GT(commands, 0);
+  for (const std::string& name : made) std::remove(name.c_str());
+  ::rmdir(directory.c_str());
 }
 
 TEST(AnalysisCommandLine, HelpNamesEveryOptionWithin80Columns) {
