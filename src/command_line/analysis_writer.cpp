@@ -49,33 +49,27 @@ std::size_t width_of(value_column column) {
 
 // The shortest text of the value in `column`, or nothing when absent.
 std::optional<std::string> text_of(const analysis_request& r, value_column column) {
-  std::string text;
-  const auto real = [&text](const std::optional<double>& value) -> std::optional<std::string> {
+  const auto shown = [](const auto& value) -> std::optional<std::string> {
     if (!value) return std::nullopt;
-    append_number(text, *value);
-    return text;
-  };
-  const auto count =
-      [&text](const std::optional<std::int64_t>& value) -> std::optional<std::string> {
-    if (!value) return std::nullopt;
+    std::string text;
     append_number(text, *value);
     return text;
   };
   switch (column) {
     case value_column::Nm:
-      return count(r.Nm);
+      return shown(r.Nm);
     case value_column::b:
-      return real(r.b);
+      return shown(r.b);
     case value_column::b_sd:
-      return real(r.b_sd);
+      return shown(r.b_sd);
     case value_column::Noff:
-      return count(r.Noff);
+      return shown(r.Noff);
     case value_column::tau:
-      return real(r.tau);
+      return shown(r.tau);
     case value_column::eff:
-      return real(r.eff);
+      return shown(r.eff);
     case value_column::eff_sd:
-      return real(r.eff_sd);
+      return shown(r.eff_sd);
   }
   return std::nullopt;
 }
@@ -286,20 +280,21 @@ void analysis_writer::append_lines(std::string& out, const analysis_request& r,
       field(names[0], range.upper, present);
     }
   };
-  const auto band_fields = [&](std::size_t band) {
-    field("band", int(band) - 2, true);
-    const bool present = answer != nullptr;
-    field("Nm", present ? answer->bands[0][band].Nm : 0, present);
-  };
   if (expected_) {
+    // The band and its count, which is the count's quantile whatever the level.
     const bool present = answer != nullptr;
+    const auto band_fields = [&](std::size_t band) {
+      field("band", int(band) - 2, true);
+      field("Nm", present ? answer->bands[0][band].Nm : 0, present);
+    };
+    const auto limit_field = [&](std::size_t level, std::size_t band) {
+      field(result_names(level)[0], present ? answer->bands[level][band].limit : 0.0, present);
+    };
     if (wide_) {
       for (std::size_t band = 0; band < 5; ++band) {
         begin_line();
         band_fields(band);
-        for (std::size_t level = 0; level < levels_.size(); ++level) {
-          field(result_names(level)[0], present ? answer->bands[level][band].limit : 0.0, present);
-        }
+        for (std::size_t level = 0; level < levels_.size(); ++level) limit_field(level, band);
         end_line();
       }
       return;
@@ -308,9 +303,8 @@ void analysis_writer::append_lines(std::string& out, const analysis_request& r,
       for (std::size_t band = 0; band < 5; ++band) {
         begin_line();
         cl_field(level);
-        field("band", int(band) - 2, true);
-        field("Nm", present ? answer->bands[level][band].Nm : 0, present);
-        field("limit", present ? answer->bands[level][band].limit : 0.0, present);
+        band_fields(band);
+        limit_field(level, band);
         end_line();
       }
     }
