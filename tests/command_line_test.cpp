@@ -91,47 +91,37 @@ void expect_exact_lines(const std::string& out, const std::string& header,
 const char* const table_header =
     "        Nm                        b         68.27%            90%         95.45%\n";
 
-TEST(CommandLine, TableFromArgumentsInExactArithmetic) {
-  const auto result = run({"5", "1", "10", "3", "0", "0", "1", "0"});
-  // mpmath: 5.8738320131 8.2757822006 9.6754220570 / 9.2937219097 12.407332428
-  // 14.163568784 / 1.1479075804 2.3025850930 3.0900429530 / 2.3597843796
-  // 3.8897201699 4.8578205713, to 7 significant digits.
-  EXPECT_EQ(
-      result.out,
-      std::string(table_header) +
-          "         5                        1       5.873832       8.275782       9.675422\n"
-          "        10                        3       9.293722       12.40733       14.16357\n"
-          "         0                        0       1.147908       2.302585       3.090043\n"
-          "         1                        0       2.359784       3.889720       4.857821\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.exit_status, 0);
-}
-
-TEST(CommandLine, LegacyTableHasTheDialogueDigits) {
-  const auto result = run({"--legacy", "5", "1", "10", "3", "0", "0", "1", "0"});
-  // The dialogue prints 5.873833 8.275783 9.675424 / 9.293722 12.407330
-  // 14.163570 / 1.147907 2.302585 3.090043 / 2.359784 3.889720 4.857821.
-  EXPECT_EQ(
-      result.out,
-      std::string(table_header) +
-          "         5                        1       5.873833       8.275783       9.675424\n"
-          "        10                        3       9.293722       12.40733       14.16357\n"
-          "         0                        0       1.147907       2.302585       3.090043\n"
-          "         1                        0       2.359784       3.889720       4.857821\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.exit_status, 0);
-}
-
-// The 68.27% limit of 118775 41566.082 is the float 77373.125 exactly: the
-// dialogue prints 77373.130000, rounding the tie up, and so does the table.
-TEST(CommandLine, LegacyTableRoundsATieAsTheDialogue) {
-  const auto result = run({"--legacy", "118775", "41566.082"});
-  EXPECT_EQ(
-      result.out,
-      std::string(table_header) +
-          "    118775                41566.082       77373.13       77651.54       77792.79\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.exit_status, 0);
+// The table in each arithmetic.  Exact: mpmath gives 5.8738320131
+// 8.2757822006 9.6754220570 / 9.2937219097 12.407332428 14.163568784 /
+// 1.1479075804 2.3025850930 3.0900429530 / 2.3597843796 3.8897201699
+// 4.8578205713, here to 7 significant digits.  Legacy: the dialogue prints
+// 5.873833 8.275783 9.675424 / 9.293722 12.407330 14.163570 / 1.147907
+// 2.302585 3.090043 / 2.359784 3.889720 4.857821; and for 118775 41566.082
+// 77373.130000, rounding up the float 77373.125, an exact decimal tie.
+TEST(CommandLine, TableInEachArithmetic) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* rows;
+  } cases[] = {
+      {{"5", "1", "10", "3", "0", "0", "1", "0"},
+       "         5                        1       5.873832       8.275782       9.675422\n"
+       "        10                        3       9.293722       12.40733       14.16357\n"
+       "         0                        0       1.147908       2.302585       3.090043\n"
+       "         1                        0       2.359784       3.889720       4.857821\n"},
+      {{"--legacy", "5", "1", "10", "3", "0", "0", "1", "0"},
+       "         5                        1       5.873833       8.275783       9.675424\n"
+       "        10                        3       9.293722       12.40733       14.16357\n"
+       "         0                        0       1.147907       2.302585       3.090043\n"
+       "         1                        0       2.359784       3.889720       4.857821\n"},
+      {{"--legacy", "118775", "41566.082"},
+       "    118775                41566.082       77373.13       77651.54       77792.79\n"},
+  };
+  for (const auto& c : cases) {
+    const auto result = run(c.arguments);
+    EXPECT_EQ(result.out, std::string(table_header) + c.rows) << c.arguments[0];
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+  }
 }
 
 // The dialogue pauses three times for 800000 0 and prints 800459.100000,
