@@ -34,8 +34,8 @@ class usage_formatter : public CLI::Formatter {
            "background b: for the requests given as arguments, read from files (\"-\" is\n"
            "standard input), or else read from standard input.  A request line holds\n"
            "Nm and b separated by blanks, or is a record of comma-, semicolon- or\n"
-           "tab-separated values with a header naming the columns Nm and b (and\n"
-           "b_sd, eff, eff_sd, or Noff and tau in place of b, for uncertainties).\n"
+           "tab-separated values with a header naming the columns Nm and b, and for\n"
+           "uncertainties b_sd, eff, eff_sd, or Noff and tau in place of b.\n"
            "With no argument at all, effect-limit starts its interactive dialogue.\n";
   }
   std::string make_positionals(const CLI::App*) const override { return {}; }
