@@ -599,6 +599,40 @@ TEST(AnalysisCommandLine, ReadmeExamplesAreWhatTheProgramPrints) {
   ::rmdir(directory.c_str());
 }
 
+// Blocks answered over threads are written in input order: the bytes of
+// one thread, messages in their places, whatever the number of threads.
+TEST(AnalysisCommandLine, ThreadsChangeNoByte) {
+  std::string text = "id,Nm,b,b_sd,eff,eff_sd\n";
+  for (int i = 0; i < 700; ++i) {
+    // Known, gamma and defaulted values; improper efficiencies; bad rows.
+    text += 'r';
+    text += std::to_string(i);
+    text += ',';
+    text += std::to_string((i * 37) % 40);
+    text += ',';
+    text += std::to_string(i % 23);
+    text += ',';
+    if (i % 5 != 0) text += std::to_string(i % 7);
+    text += i % 3 == 0 ? ",0.7" : ",";
+    text += i % 11 == 0 ? ",0.9" : i % 4 == 0 ? ",0.1" : ",";
+    text += i % 97 == 0 ? ",x\n" : "\n";
+  }
+  const scratch_file file(text);
+  const auto together = [&file](const char* threads) {
+    return test_support::run_program({"/bin/sh", "-c",
+                                      std::string(EFFECT_LIMIT_BINARY) + " -j " + threads +
+                                          " -f csv -c 90%,95% -i " + file.path() + " 2>&1"});
+  };
+  const auto one = together("1");
+  const auto two = together("2");
+  const auto four = together("4");
+  EXPECT_EQ(one.exit_status, 1);
+  // The header, two rows per request, and a message per failure.
+  EXPECT_GT(lines_of(one.out).size(), 1u + 2 * 700);
+  EXPECT_EQ(two.out, one.out);
+  EXPECT_EQ(four.out, one.out);
+}
+
 TEST(AnalysisCommandLine, HelpNamesEveryOptionWithin80Columns) {
   const auto help = run({"--help"});
   for (const char* option : {"--b-sd SD", "--b-prior SHAPE", "--eff MEAN", "--eff-sd SD",

@@ -283,7 +283,7 @@ int run_command_line(int argc, char** argv) {
       settings.how, stdout, stderr, settings.threads);
   analysis_runner analysis(analysis_writer(settings.format, settings.levels, settings.digits,
                                            settings.wide, settings.analysis),
-                           settings.analysis, stdout, stderr);
+                           settings.analysis, stdout, stderr, settings.threads);
   answering runner(plain, analysis, settings.analysis.in_use());
   // The header goes out at once for requests given as arguments, and for a
   // table read from a terminal, before its first line is waited for; else
