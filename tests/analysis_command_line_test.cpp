@@ -444,7 +444,7 @@ TEST(AnalysisCommandLine, ImproperEfficiencyFromOptionsFailsEachRequest) {
 
 TEST(AnalysisCommandLine, UsageErrors) {
   const scratch_file spread("Nm,b,b_sd\n5,3,1\n");
-  const scratch_file plain("Nm,b\n5,3\n");
+  const scratch_file plain("Nm,b\n0,3\n");
   const scratch_file half_sideband("Nm,Noff\n5,3\n");
   const struct {
     std::vector<std::string> arguments;
@@ -495,7 +495,7 @@ TEST(AnalysisCommandLine, UsageErrors) {
        spread.path() +
            ":1: the columns 'b_sd' are not in the output, whose columns were settled by the "
            "first input",
-       "Nm,b,cl,limit,error\n5,3,0.9,6.437134695832611,\n"},
+       "Nm,b,cl,limit,error\n0,3,0.9,2.302585092994046,\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"-c", "90%"};
