@@ -94,10 +94,13 @@ struct background {
 /// The efficiency of a known value 1: every signal event is seen.
 inline constexpr uncertain full_efficiency{1.0, 0.0, shape::gamma};
 
-/// One counting measurement: Nm events seen (0 <= Nm <= max_Nm of
-/// <effect-limit/limit.hpp>) over background `b`, the signal seen with
-/// efficiency `eff` (mean > 0, in any unit: a luminosity times an efficiency
-/// gives a limit on a cross section; shape gamma or lognormal).
+/// The largest count (Nm, Noff, and the expected limits' counts) of an
+/// analysis limit: the posterior is summed over every count up to Nm.
+inline constexpr std::int64_t max_analysis_Nm = 10000000;
+
+/// One counting measurement: Nm events seen (0 <= Nm <= max_analysis_Nm) over background `b`, the
+/// signal seen with efficiency `eff` (mean > 0, in any unit: a luminosity times an efficiency gives
+/// a limit on a cross section; shape gamma or lognormal).
 struct measurement {
   std::int64_t Nm = 0;
   background b = 0.0;
