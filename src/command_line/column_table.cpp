@@ -14,8 +14,8 @@ char lower(char c) {
 }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -163,8 +163,8 @@ header_layout read_header(std::span<const std::string> fields, const column_name
       }
       result.error += " (" + header_list(fields) + ")";
       if (names.header_name[i] == known_columns[i].name) {
-        result.error += "; --column " + std::string(known_columns[i].name) +
-                        "=NAME reads it from another";
+        result.error +=
+            "; --column " + std::string(known_columns[i].name) + "=NAME reads it from another";
       }
       return result;
     }
@@ -179,8 +179,8 @@ header_layout read_header(std::span<const std::string> fields, const column_name
     }
     if (std::any_of(layout.carried_name.begin(), layout.carried_name.begin() + std::ptrdiff_t(i),
                     same)) {
-      result.error = "the header has two columns " + quoted_text(field) + " (" +
-                     header_list(fields) + ")";
+      result.error =
+          "the header has two columns " + quoted_text(field) + " (" + header_list(fields) + ")";
       return result;
     }
   }

@@ -40,7 +40,7 @@ constexpr std::size_t index_of(column_id id) {
 /// The header name each known column is read from.
 struct column_names {
   std::array<std::string, known_column_count> header_name;  ///< by column_id
-  bool mapped = false;  ///< whether --column changed any
+  bool mapped = false;                                      ///< whether --column changed any
 };
 
 /// The names by default: each column's own.
@@ -54,11 +54,11 @@ std::string read_column_names(const std::vector<std::string>& texts, column_name
 /// Where the values of a request are in a record, and which fields are carried.
 struct column_layout {
   static constexpr std::size_t absent = static_cast<std::size_t>(-1);
-  std::size_t field_count = 2;  ///< the fields a record has
+  std::size_t field_count = 2;                                 ///< the fields a record has
   std::array<std::size_t, known_column_count> position{0, 1};  ///< by column_id, or absent
   std::vector<std::size_t> carried;       ///< the other fields' positions, in order
   std::vector<std::string> carried_name;  ///< their names in the header
-  std::vector<std::string> header;       ///< every name of the header; empty without one
+  std::vector<std::string> header;        ///< every name of the header; empty without one
 
   /// Whether the two layouts carry the same columns under the same names.
   bool carries_as(const column_layout& other) const { return carried_name == other.carried_name; }

@@ -28,9 +28,8 @@ TEST(ColumnTable, HeaderIsALineWithANameInIt) {
 }
 
 TEST(ColumnTable, ColumnsAreFoundInAnyOrderAndCaseAndTheOthersCarried) {
-  const header_layout read =
-      read_header(std::vector<std::string>{"id", "B", "note", "nm"}, default_column_names(),
-                  csv_columns);
+  const header_layout read = read_header(std::vector<std::string>{"id", "B", "note", "nm"},
+                                         default_column_names(), csv_columns);
   ASSERT_EQ(read.error, "");
   EXPECT_EQ(read.layout.field_count, 4u);
   EXPECT_EQ(read.layout.position[index_of(column_id::Nm)], 3u);
@@ -86,10 +85,14 @@ TEST(ColumnTable, BadHeadersAreRefusedNamingTheColumn) {
        default_column_names(),
        "the header has no column 'Nm' ('id', 'b'); --column Nm=NAME reads it from another"},
       {{"Nm", "b"}, mapped, "the header has no column 'bg' for b ('Nm', 'b')"},
-      {{"Nm", "b", "NM"}, default_column_names(), "the header has two columns 'Nm' ('Nm', 'b', 'NM')"},
-      {{"x", "Nm", "b", "x"}, default_column_names(),
+      {{"Nm", "b", "NM"},
+       default_column_names(),
+       "the header has two columns 'Nm' ('Nm', 'b', 'NM')"},
+      {{"x", "Nm", "b", "x"},
+       default_column_names(),
        "the header has two columns 'x' ('x', 'Nm', 'b', 'x')"},
-      {{"limit", "Nm", "b"}, default_column_names(),
+      {{"limit", "Nm", "b"},
+       default_column_names(),
        "the header's column 'limit' would be carried into the output, which has a column of "
        "that name"},
   };

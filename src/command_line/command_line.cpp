@@ -58,8 +58,7 @@ struct carried_columns {
 // Settles the output's carried columns on the first input's, and checks
 // that a later input carries the same.  Returns a usage error, or nothing.
 std::string settle_columns(const column_layout& layout, const std::string& name,
-                           carried_columns& shared, request_runner& runner,
-                           output_format format) {
+                           carried_columns& shared, request_runner& runner, output_format format) {
   if (!shared.names) {
     shared.names = layout.carried_name;
     shared.first_input = name;
@@ -70,7 +69,8 @@ std::string settle_columns(const column_layout& layout, const std::string& name,
   if (format == output_format::table || *shared.names == layout.carried_name) return {};
   const auto list = [](const std::vector<std::string>& names) {
     std::string text;
-    for (const std::string& column : names) text += (text.empty() ? "" : ", ") + quoted_text(column);
+    for (const std::string& column : names)
+      text += (text.empty() ? "" : ", ") + quoted_text(column);
     return text.empty() ? std::string("none") : text;
   };
   return "its other columns (" + list(layout.carried_name) + ") are not those of " +
@@ -79,9 +79,10 @@ std::string settle_columns(const column_layout& layout, const std::string& name,
 
 // The records of one input.  Its first record may be a header of column
 // names.  Returns a usage error (a bad header), or nothing.
-std::string answer_records(const input_file& file, const options& settings,
-                           carried_columns& shared, request_runner& runner) {
-  input_records records(file.fd, [] { std::fflush(stdout); }, settings.forced_delimiter);
+std::string answer_records(const input_file& file, const options& settings, carried_columns& shared,
+                           request_runner& runner) {
+  input_records records(
+      file.fd, [] { std::fflush(stdout); }, settings.forced_delimiter);
   const std::string name = shown_name(file.name);
   column_layout layout = layout_without_header();
   bool first = true;
@@ -149,9 +150,9 @@ int run_command_line(int argc, char** argv) {
   opened_inputs inputs = open_inputs(settings.inputs, held.input_closed);
   if (!inputs.error.empty()) return usage_error(inputs.error);
 
-  request_runner runner(result_writer(settings.format, settings.levels, settings.digits,
-                                      settings.how, settings.wide),
-                        settings.how, stdout, stderr);
+  request_runner runner(
+      result_writer(settings.format, settings.levels, settings.digits, settings.how, settings.wide),
+      settings.how, stdout, stderr);
   // The table's header does not depend on the inputs' columns: it goes out
   // at once, before any input is waited for.
   if (settings.format == output_format::table || !settings.values.empty()) runner.begin();

@@ -44,8 +44,8 @@ input_records::status input_records::next() {
       const bool open = record_ && record_->open();
       if (open) record_->reset();
       line_number_ = lines_.line_number();
-      error_ = "line longer than " + std::to_string(max_line_length) +
-               " bytes: " + quoted_text(line);
+      error_ =
+          "line longer than " + std::to_string(max_line_length) + " bytes: " + quoted_text(line);
       if (found_ || open) return status::error;
       // Too long to find the delimiter from: the next line will.
       return status::error;

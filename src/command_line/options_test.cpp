@@ -27,9 +27,8 @@ TEST(Options, Defaults) {
 }
 
 TEST(Options, EveryOptionForm) {
-  const parsed_options parsed =
-      parse({"-c95%", "--format=JSON", "--legacy", "--wide", "-i", "a", "--input", "-", "--column",
-             "Nm=n", "--delimiter", "Tab"});
+  const parsed_options parsed = parse({"-c95%", "--format=JSON", "--legacy", "--wide", "-i", "a",
+                                       "--input", "-", "--column", "Nm=n", "--delimiter", "Tab"});
   ASSERT_EQ(parsed.what, parsed_options::action::run) << parsed.text;
   const options& o = parsed.settings;
   ASSERT_EQ(o.levels.size(), 1u);

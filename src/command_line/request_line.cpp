@@ -11,8 +11,8 @@ namespace command_line {
 
 namespace {
 
-std::string field_count_error(std::size_t found, std::string_view text,
-                              const column_layout& layout, const field_reading& how) {
+std::string field_count_error(std::size_t found, std::string_view text, const column_layout& layout,
+                              const field_reading& how) {
   if (layout.header.empty()) {
     std::string names;
     for (const known_column& column : known_columns) {
@@ -113,7 +113,10 @@ request_line read_request_line(std::string_view line) {
   field_list fields;
   const blank_split split = split_at_blanks(content, fields);
   if (split.missing_value) {
-    return {line_kind::error, {}, false, false,
+    return {line_kind::error,
+            {},
+            false,
+            false,
             "missing value next to a comma in " + quoted_text(content)};
   }
   field_reading how;

@@ -39,8 +39,8 @@ struct request_line {
 
 /// How the fields of a record are read.
 struct field_reading {
-  bool decimal_comma = false;  ///< a ',' in a value is its decimal mark (semicolon files)
-  bool delimited = false;  ///< cut at a comma, semicolon or tab (a spreadsheet's record)
+  bool decimal_comma = false;        ///< a ',' in a value is its decimal mark (semicolon files)
+  bool delimited = false;            ///< cut at a comma, semicolon or tab (a spreadsheet's record)
   bool decimal_comma_split = false;  ///< blanks split a number at a comma ("4 1,5")
 };
 

@@ -77,8 +77,8 @@ void request_runner::answer(const std::string& where, const request& r,
   }
   for (std::size_t i = 0; i < limits.size(); ++i) {
     if (!std::isfinite(limits[i].limit)) {
-      reject(where, read_values(r),
-             "no finite limit at " + levels[i].label + " " + request_text(r), carried);
+      reject(where, read_values(r), "no finite limit at " + levels[i].label + " " + request_text(r),
+             carried);
       return;
     }
   }

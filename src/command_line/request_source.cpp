@@ -99,7 +99,8 @@ line_reader::status line_reader::next(std::string& line) {
     }
     begin_ = end_;
   }
-  if (line.size() > max_line_length && !(line.size() == max_line_length + 1 && line.back() == '\r' && !too_long)) {
+  if (line.size() > max_line_length &&
+      !(line.size() == max_line_length + 1 && line.back() == '\r' && !too_long)) {
     too_long = true;
   }
   if (too_long) line.resize(max_line_length);

@@ -33,7 +33,9 @@ effect_limit::arithmetic arithmetic_of(bool legacy) {
   return legacy ? effect_limit::arithmetic::legacy : effect_limit::arithmetic::exact;
 }
 
-std::uint8_t end_code(effect_limit::search_end end) { return std::uint8_t(end); }
+std::uint8_t end_code(effect_limit::search_end end) {
+  return std::uint8_t(end);
+}
 
 // Calls compute(i) for every i in [0, n), on up to `threads` threads, each
 // over one contiguous block.  A block stops at its first exception; the
