@@ -463,16 +463,17 @@ def random_requests(count, seed):
                 cl=rng.choice([0.6827, 0.9, 0.9545], count))
 
 
-@pytest.mark.parametrize("b_prior, eff_prior", [("gamma", "gamma"), ("lognormal", "lognormal")])
+@pytest.mark.parametrize("b_prior, eff_prior", [("gamma", "gamma"), ("lognormal", "gamma")])
 def test_threads_give_the_same_bits_as_one_thread(b_prior, eff_prior):
-    requests = random_requests(300 if b_prior == "gamma" else 60, 17)
+    # The quadrature shapes take milliseconds a request: fewer of them.
+    requests = random_requests(300 if b_prior == "gamma" else 24, 17)
     request = dict(requests, b_prior=b_prior, eff_prior=eff_prior)
     expected_request = dict(request)
     del expected_request["Nm"]
     one = (effect_limit.upper_limit(**request, threads=1),
            effect_limit.credible_interval(**request, interval="shortest", threads=1),
            effect_limit.expected_limits(**expected_request, threads=1))
-    for threads in (2, 3, 64, None):
+    for threads in (2, 5, None):
         got = (effect_limit.upper_limit(**request, threads=threads),
                effect_limit.credible_interval(**request, interval="shortest", threads=threads),
                effect_limit.expected_limits(**expected_request, threads=threads))

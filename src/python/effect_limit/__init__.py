@@ -34,9 +34,10 @@ import collections
 import numpy as np
 
 from . import _core
-from ._arguments import (_Priors, _analysis_requests, _arithmetic, _broadcast_shape, _level_array,
-                         _levels, _percent, _raise_failure, _requests, _series_among, _threads,
-                         background_priors, efficiency_priors, max_Nm)
+from ._arguments import (_plainly_known, _Priors, _analysis_requests, _arithmetic,
+                         _broadcast_shape, _level_array, _levels, _percent, _raise_failure,
+                         _requests, _series_among, _threads, background_priors,
+                         efficiency_priors, max_Nm)
 from .analysis import (CredibleInterval, ExpectedLimits, credible_interval, expected_bands,
                        expected_limits, expected_limits_result, expected_quantiles, intervals)
 from .posterior import posterior_density
@@ -123,9 +124,10 @@ def upper_limit(Nm, b=None, cl=0.9, *, arithmetic="exact", b_sd=0.0, b_prior="ga
     >>> round(s, 6)
     16.427395
     """
-    priors = _Priors(b, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau)
-    if priors.uncertain():
-        return _analysis_limit(Nm, cl, priors, arithmetic, threads, levels=False)
+    if b is None or not _plainly_known(b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau):
+        priors = _Priors(b, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau)
+        if priors.uncertain():
+            return _analysis_limit(Nm, cl, priors, arithmetic, threads, levels=False)
     return _upper_limit_result(Nm, b, cl, arithmetic, threads, "limit")
 
 
@@ -159,9 +161,10 @@ def upper_limits(Nm, b=None, cl=default_levels, *, arithmetic="exact", b_sd=0.0,
     >>> upper_limits([3, 5], 1.0, [0.9, 0.95]).shape
     (2, 2)
     """
-    priors = _Priors(b, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau)
-    if priors.uncertain():
-        return _analysis_limit(Nm, cl, priors, arithmetic, threads, levels=True)
+    if b is None or not _plainly_known(b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau):
+        priors = _Priors(b, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau)
+        if priors.uncertain():
+            return _analysis_limit(Nm, cl, priors, arithmetic, threads, levels=True)
     how = _arithmetic(arithmetic)
     workers = _threads(threads)
     levels = _levels(cl)

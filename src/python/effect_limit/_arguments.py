@@ -67,8 +67,7 @@ def _counts(Nm, name="Nm", maximum=max_Nm):
 def _reals(name, value, bad, what):
     """`value` as float64, refusing the elements where bad(array) holds."""
     array = _numbers(name, value).astype(np.float64)
-    with np.errstate(invalid="ignore"):
-        _first_bad(name, array, bad(array), what)
+    _first_bad(name, array, bad(array), what)
     return array
 
 
@@ -140,6 +139,19 @@ def _series_among(*values):
         if type(value).__module__.startswith("pandas") and type(value).__name__ == "Series":
             return value
     return None
+
+
+def _plainly_known(b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau):
+    """Whether the keywords, as given, leave a known background seen with
+    efficiency 1: the common call, answered without checking arrays."""
+    def plain(value, default):
+        return type(value) in (int, float) and value == default
+
+    if Noff is not None or tau is not None or not (
+            plain(b_sd, 0) and plain(eff, 1) and plain(eff_sd, 0)):
+        return False
+    _choice("b_prior", b_prior, background_priors)
+    return eff_prior in efficiency_priors
 
 
 class _Priors:
