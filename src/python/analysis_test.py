@@ -453,6 +453,16 @@ def test_bad_arguments_raise_value_error_saying_which_and_why(call, message):
     assert str(error.value) == message
 
 
+def test_the_compiled_core_takes_a_value_per_request_or_one_for_all():
+    arguments = dict(n=3, Nm=np.array([1, 2, 3]), b=np.array([1.0, 2.0]), b_sd=np.zeros(1),
+                     b_shape=effect_limit._core.shape.gamma, sideband=False,
+                     Noff=np.zeros(1, np.int64), tau=np.ones(1), eff=np.ones(1),
+                     eff_sd=np.zeros(1), eff_shape=effect_limit._core.shape.gamma,
+                     cl=np.array([0.9]), threads=1)
+    with pytest.raises(ValueError, match="^b must be one-dimensional, of length 3 or 1$"):
+        effect_limit._core.analysis_upper_limit_each(**arguments)
+
+
 # --- threads and the interpreter lock ------------------------------------------------
 
 def random_requests(count, seed):
