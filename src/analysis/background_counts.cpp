@@ -92,7 +92,12 @@ std::vector<double> negative_binomial_terms(double k, double r, std::int64_t Nm)
 // width at 0 whatever the scale of x*.
 template <class Difference>
 double peak_integral(Difference delta_g, double w, double lower_t) {
-  auto h = [&](double t) { return std::exp(delta_g(w * t)); };
+  // Far out the exponent's terms overflow (and may meet as inf - inf): the
+  // integrand is 0 there.
+  auto h = [&](double t) {
+    const double exponent = delta_g(w * t);
+    return exponent > -745.0 ? std::exp(exponent) : 0.0;
+  };
   double sum = half_line_rule().integrate(h, 0.0, std::numeric_limits<double>::infinity(),
                                           quadrature_tolerance);
   if (lower_t == -std::numeric_limits<double>::infinity()) {
@@ -134,7 +139,9 @@ double log_mixed_poisson_normal(double mu, double sigma, std::int64_t m) {
   };
   const double g_peak = -(peak - mu) * (peak - mu) / (2.0 * s2) - peak +
                         (m == 0 ? 0.0 : mm * std::log(peak)) - boost::math::lgamma(mm + 1.0);
-  const double integral = peak_integral(delta_g, width, -peak / width);
+  // Below the peak g'' = -1/sigma^2 - m/b^2 <= -1/width^2, so beyond 40
+  // widths the integrand is below e^-800 of its peak: nothing a double holds.
+  const double integral = peak_integral(delta_g, width, std::max(-peak / width, -40.0));
   const double log_truncation = std::log(boost::math::erfc(-mu / (sigma * std::sqrt(2.0))) / 2.0);
   return g_peak + std::log(integral) - half_log_two_pi - std::log(sigma) - log_truncation;
 }
@@ -149,12 +156,11 @@ double log_mixed_poisson_lognormal(double mu, double sigma, std::int64_t m) {
   auto slope = [=](double u) {
     return std::make_pair((mu - u) / s2 + mm - std::exp(u), -1.0 / s2 - std::exp(u));
   };
-  // The slope falls from +inf to -inf: a bracket around mu and log(m + 1),
-  // widened until the signs differ.
-  double lo = std::min(mu, std::log(mm + 1.0)) - 1.0;
-  double hi = std::max(mu + mm * s2, std::log(mm + 1.0)) + 1.0;
-  while (slope(lo).first < 0.0) lo -= 2.0 * (hi - lo);
-  while (slope(hi).first > 0.0) hi += 2.0 * (hi - lo);
+  // The slope falls from +inf to -inf.  Its root u* lies between mu and
+  // log m: above mu, e^u* = m - (u* - mu)/sigma^2 < m; below it, e^u* > m.
+  // For m = 0, mu - u* = sigma^2 e^u* < sigma^2 e^mu.
+  double lo = std::min(mu, std::log(mm + 1.0)) - 1.0 - (m == 0 ? s2 * std::exp(mu) : 0.0);
+  double hi = std::max(mu, std::log(mm + 1.0)) + 1.0;
   const double peak =
       boost::math::tools::newton_raphson_iterate(slope, (lo + hi) / 2.0, lo, hi, 52);
   const double e_peak = std::exp(peak);

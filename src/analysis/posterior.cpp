@@ -93,8 +93,14 @@ double posterior::negative_binomial_sum(const std::vector<double>& law, double r
   const double q = c_ / (c_ + S);
   const double one_minus_q = S / (c_ + S);
   const std::size_t j0 = mode_within(r > 1.0 ? (r - 1.0) * S / c_ : 0.0, K);
+  // The law is q^r (1 - q)^j0 times a function of r and j0.  q rounded to a
+  // double is off by an ulp, which the power r (up to (mean/sd)^2) would
+  // magnify: the rounded powers are replaced by the true ones.
+  const double correction = r * (-std::log1p(S / c_) - std::log(q)) +
+                            double(j0) * (std::log(one_minus_q) - std::log1p(-q));
   const double w0 =
-      boost::math::pdf(boost::math::negative_binomial_distribution<double>(r, q), double(j0));
+      boost::math::pdf(boost::math::negative_binomial_distribution<double>(r, q), double(j0)) *
+      std::exp(correction);
   return convolved(
       law, j0, w0,
       [r, one_minus_q](std::size_t j) { return (double(j) + r) * one_minus_q / double(j + 1); },
