@@ -285,8 +285,6 @@ def test_a_vanishing_uncertainty_joins_the_known_background_limit():
             pytest.approx(known, rel=1e-9)
 
 
-@pytest.mark.xfail(strict=True, reason="the library's gamma efficiency prior misses for a small "
-                   "relative sd (a large shape): 9 % off at eff_sd = 1e-8")
 def test_a_vanishing_gamma_efficiency_uncertainty_joins_the_known_limit():
     for n, b in [(0, 0.0), (5, 1.0), (50, 40.0)]:
         known = effect_limit.upper_limit(n, b, 0.9)
