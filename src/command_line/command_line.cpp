@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line/column_table.hpp"
@@ -31,7 +33,7 @@ int usage_error(const std::string& message) {
 // position of its Nm among the request values (1, 3, 5, ...).
 void answer_values(const std::vector<std::string>& values, request_runner& runner) {
   for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-    const std::string where = "argument " + std::to_string(i + 1);
+    const request_place where{nullptr, std::int64_t(i + 1)};
     const Nm_value Nm = read_Nm(values[i]);
     const b_value b = read_b(values[i + 1]);
     request_line read;
@@ -62,7 +64,7 @@ std::string settle_columns(const column_layout& layout, const std::string& name,
   if (!shared.names) {
     shared.names = layout.carried_name;
     shared.first_input = name;
-    runner.writer().carry(layout.carried_name);
+    runner.carry(layout.carried_name);
     runner.begin();
     return {};
   }
@@ -77,14 +79,27 @@ std::string settle_columns(const column_layout& layout, const std::string& name,
          shown_name(shared.first_input) + " (" + list(*shared.names) + ")";
 }
 
-// The records of one input.  Its first record may be a header of column
-// names.  Returns a usage error (a bad header), or nothing.
-std::string answer_records(const input_file& file, const options& settings, carried_columns& shared,
-                           request_runner& runner) {
+// The carried fields of a record, picked from `fields` into `texts`.
+carried_fields pick_carried(std::span<const std::string> fields,
+                            const std::vector<std::size_t>& positions,
+                            std::vector<std::string_view>& texts) {
+  texts.clear();
+  for (const std::size_t position : positions) {
+    texts.emplace_back(position < fields.size() ? std::string_view(fields[position])
+                                                : std::string_view());
+  }
+  return carried_fields{texts};
+}
+
+// The records of one input, whose name messages show as `name`.  Its first
+// record may be a header of column names.  Returns a usage error (a bad
+// header), or nothing.
+std::string answer_records(const input_file& file, const std::string& name, const options& settings,
+                           carried_columns& shared, request_runner& runner) {
   input_records records(
-      file.fd, [] { std::fflush(stdout); }, settings.forced_delimiter);
-  const std::string name = shown_name(file.name);
+      file.fd, [&runner] { runner.flush(); }, settings.forced_delimiter);
   column_layout layout = layout_without_header();
+  std::vector<std::string_view> carried_texts;
   bool first = true;
   for (;;) {
     const input_records::status status = records.next();
@@ -93,30 +108,31 @@ std::string answer_records(const input_file& file, const options& settings, carr
       runner.fail(name + ": cannot read: " + std::strerror(records.error_number()));
       return {};
     }
-    const std::string where = name + ":" + std::to_string(records.line_number());
+    const request_place where{&name, records.line_number()};
     if (first) {
       first = false;
+      const std::string place = name + ":" + std::to_string(records.line_number());
       const bool header =
           status == input_records::status::record && is_header(records.fields(), settings.columns);
       if (header) {
-        header_layout read =
-            read_header(records.fields(), settings.columns, runner.writer().own_columns());
-        if (!read.error.empty()) return where + ": " + read.error;
+        header_layout read = read_header(records.fields(), settings.columns, runner.own_columns());
+        if (!read.error.empty()) return place + ": " + read.error;
         layout = std::move(read.layout);
       } else if (settings.columns.mapped) {
-        return where + ": --column needs a header line, not " + quoted_text(records.text());
+        return place + ": --column needs a header line, not " + quoted_text(records.text());
       }
       records.set_comment_rule(layout.carried.empty() ? comment_rule::anywhere
                                                       : comment_rule::none);
       std::string error = settle_columns(layout, file.name, shared, runner, settings.format);
-      if (!error.empty()) return where + ": " + error;
+      if (!error.empty()) return place + ": " + error;
       if (header) continue;
     }
-    const carried_fields carried{records.fields(), layout.carried};
     if (status == input_records::status::error) {
-      runner.reject(where, request_line{}, records.error(), carried_fields{{}, layout.carried});
+      runner.reject(where, request_line{}, records.error(),
+                    pick_carried({}, layout.carried, carried_texts));
       continue;
     }
+    const carried_fields carried = pick_carried(records.fields(), layout.carried, carried_texts);
     const request_line read =
         read_request_fields(records.fields(), records.text(), layout, records.reading());
     switch (read.kind) {
@@ -152,17 +168,21 @@ int run_command_line(int argc, char** argv) {
 
   request_runner runner(
       result_writer(settings.format, settings.levels, settings.digits, settings.how, settings.wide),
-      settings.how, stdout, stderr);
+      settings.how, stdout, stderr, settings.threads);
   // The table's header does not depend on the inputs' columns: it goes out
   // at once, before any input is waited for.
   if (settings.format == output_format::table || !settings.values.empty()) runner.begin();
   answer_values(settings.values, runner);
   carried_columns shared;
+  // The names as messages show them, kept while blocks that name them are in flight.
+  std::vector<std::string> names;
+  for (const input_file& file : inputs.files) names.push_back(shown_name(file.name));
   std::string error;
-  for (const input_file& file : inputs.files) {
-    error = answer_records(file, settings, shared, runner);
+  for (std::size_t i = 0; i < inputs.files.size(); ++i) {
+    error = answer_records(inputs.files[i], names[i], settings, shared, runner);
     if (!error.empty()) break;
   }
+  runner.flush();
   close_inputs(inputs.files);
   if (error.empty()) runner.begin();
 

@@ -15,6 +15,9 @@
 
 namespace command_line {
 
+/// The most threads -j allows.
+inline constexpr unsigned max_threads = 256;
+
 /// What the options ask for.
 struct options {
   std::vector<confidence_level> levels;                            ///< --cl, or the default levels
@@ -24,6 +27,7 @@ struct options {
   bool wide = false;                                               ///< --wide
   std::optional<delimiter> forced_delimiter;                       ///< --delimiter
   column_names columns = default_column_names();                   ///< --column
+  unsigned threads = 1;             ///< -j: the threads that answer requests
   std::vector<std::string> inputs;  ///< -i files in order; none when values are given
   std::vector<std::string> values;  ///< the request values given as arguments: NM B pairs
 };
