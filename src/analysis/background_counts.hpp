@@ -1,0 +1,29 @@
+// The law of the background count: I ~ Poisson(b) with b drawn from its
+// prior (the prior predictive of the background alone).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/model.hpp"
+
+namespace analysis {
+
+/// P(I = m) and P(I <= m) for m = 0 .. Nm, each divided by P(I <= Nm): the
+/// posterior needs them only up to one common factor, which keeps them in the
+/// double range however far Nm lies in the count's tail.  cdf[Nm] is 1.
+struct count_law {
+  std::vector<double> pmf;
+  std::vector<double> cdf;
+};
+
+/// The count law for the background `b` up to Nm.  Known, gamma and sideband
+/// backgrounds by the ratio of consecutive Poisson or negative-binomial
+/// terms; normal and log-normal ones by one quadrature per count.
+count_law background_count_law(const background_prior& b, std::int64_t Nm);
+
+/// log P(I = m) for a normal (truncated at 0) or log-normal prior with sd > 0,
+/// by quadrature over b around the integrand's mode.
+double log_mixed_poisson(const prior& b, std::int64_t m);
+
+}  // namespace analysis

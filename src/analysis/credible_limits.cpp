@@ -1,0 +1,91 @@
+// Every end solves a decreasing function of the signal with TOMS 748, on a
+// bracket widened by doubling from the posterior's scale.
+#include "analysis/credible_limits.hpp"
+
+#include <boost/math/tools/minima.hpp>
+#include <boost/math/tools/toms748_solve.hpp>
+#include <cmath>
+#include <cstdint>
+
+#include "analysis/posterior.hpp"
+#include "exact/exact_limit.hpp"
+
+namespace analysis {
+
+namespace {
+
+constexpr std::uintmax_t max_root_iterations = 200;
+constexpr int max_doublings = 2100;
+
+bool known_values(const model& m) {
+  return !m.b.from_sideband && m.b.estimate.sd == 0.0 && m.eff.sd == 0.0;
+}
+
+// The root of f, decreasing, with f(lo) > 0, searched from hi upwards.
+template <class F>
+double decreasing_root(F f, double lo, double f_lo, double hi) {
+  double f_hi = f(hi);
+  for (int step = 0; f_hi > 0.0 && step < max_doublings; ++step) {
+    lo = hi;
+    f_lo = f_hi;
+    hi = 2.0 * hi;
+    f_hi = f(hi);
+  }
+  if (f_hi == 0.0) return hi;
+  std::uintmax_t iterations = max_root_iterations;
+  const auto ends = boost::math::tools::toms748_solve(
+      f, lo, hi, f_lo, f_hi, boost::math::tools::eps_tolerance<double>(52), iterations);
+  return ends.first + (ends.second - ends.first) / 2.0;
+}
+
+// The S > 0 with tail(S) = level (0 < level < 1), at most `hi` if given.
+double tail_point(const posterior& p, double level, double hi = 0.0) {
+  auto f = [&](double S) { return p.tail(S) - level; };
+  return decreasing_root(f, 0.0, 1.0 - level, hi > 0.0 ? hi : p.scale());
+}
+
+}  // namespace
+
+double upper_limit(const model& m, double confidence) {
+  if (known_values(m)) {
+    return exact::exact_upper_limit(m.Nm, m.b.estimate.mean, confidence) / m.eff.mean;
+  }
+  return tail_point(posterior(m), 1.0 - confidence);
+}
+
+signal_range central_interval(const model& m, double confidence) {
+  const posterior p(m);
+  const double alpha = 1.0 - confidence;
+  const double upper = tail_point(p, alpha / 2.0);
+  return {tail_point(p, 1.0 - alpha / 2.0, upper), upper};
+}
+
+signal_range shortest_interval(const model& m, double confidence) {
+  const double limit = upper_limit(m, confidence);
+  const posterior p(m);
+  const double density_at_limit = p.density(limit);
+  if (p.density(0.0) >= density_at_limit) return {0.0, limit};
+  // The mode lies in (0, limit): the density rises from 0 past its value at
+  // the limit.  Its place needs no more than a bracket's accuracy.
+  const double mode =
+      boost::math::tools::brent_find_minima([&](double S) { return -p.density(S); }, 0.0, limit, 40)
+          .first;
+  const double density_at_mode = p.density(mode);
+  // The point above the mode where the density falls to `level`.
+  auto upper_end = [&](double level) {
+    auto f = [&](double S) { return p.density(S) - level; };
+    return decreasing_root(f, mode, density_at_mode - level, limit + (limit - mode));
+  };
+  // The mass between a lower end in [0, mode] and its upper end of equal
+  // density falls from above confidence (at 0 the upper end lies past the
+  // limit) to 0 (at the mode).
+  auto excess = [&](double lower) {
+    const double level = p.density(lower);
+    if (lower >= mode || level >= density_at_mode) return -confidence;
+    return p.tail(lower) - p.tail(upper_end(level)) - confidence;
+  };
+  const double lower = decreasing_root(excess, 0.0, excess(0.0), mode);
+  return {lower, upper_end(p.density(lower))};
+}
+
+}  // namespace analysis

@@ -1,0 +1,49 @@
+// The posterior of the signal s for one measurement, as its upper tail and
+// its density, from which every limit and interval is solved.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/background_counts.hpp"
+#include "analysis/model.hpp"
+
+namespace analysis {
+
+/// The signal's posterior under a flat prior on s >= 0.  With n = Nm + 1 and
+/// Q the regularised upper incomplete gamma function,
+///   tail(S)    = E[Q(n, b + eps S) / eps] / E[Q(n, b) / eps]   (1 - C(S)),
+///   density(S) = E[Poisson(Nm | b + eps S)] / E[Q(n, b) / eps]  (-tail'(S)).
+/// Writing Q(n, b + x) = P(I + J <= Nm) for independent counts I ~ Poisson(b)
+/// and J ~ Poisson(x), each is a sum over j of J's law times the background
+/// count's law at Nm - j.  Over a gamma efficiency (shape a, rate c) J's law
+/// weighted by 1/eps is (c / (a - 1)) NegativeBinomial(a - 1, c / (c + S)),
+/// and unweighted NegativeBinomial(a, c / (c + S)): both in closed form.
+/// A log-normal efficiency is integrated by quadrature.
+class posterior {
+ public:
+  explicit posterior(const model& m);
+
+  /// 1 - C(S), for S >= 0: 1 at 0, falling to 0.
+  double tail(double S) const;
+  /// The posterior density at S >= 0.
+  double density(double S) const;
+  /// A signal of the posterior's scale, where the search for a limit starts.
+  double scale() const { return scale_; }
+
+ private:
+  // Sum over j of J's law (Poisson of mean x, or the negative binomial
+  // NB(r, q)) times law[Nm - j].
+  double poisson_sum(const std::vector<double>& law, double x) const;
+  double negative_binomial_sum(const std::vector<double>& law, double r, double S) const;
+
+  std::int64_t Nm_;
+  count_law counts_;
+  prior eff_;
+  double a_ = 0.0;  // gamma efficiency: shape and rate
+  double c_ = 0.0;
+  double mu_ = 0.0;  // log-normal efficiency: parameters of log eps
+  double sigma_ = 0.0;
+  double scale_ = 1.0;
+};
+
+}  // namespace analysis
