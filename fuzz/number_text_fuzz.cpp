@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_text.hpp"
+#include "console/integer_text.hpp"
+#include "console/real_text.hpp"
 #include "fuzz_check.hpp"
 #include "reference/number_text_reference.hpp"
 

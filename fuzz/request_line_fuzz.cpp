@@ -73,7 +73,8 @@ void check_line(std::string_view text) {
         fail("accepted request does not read back from " + again);
       }
       command_line::field_list fields;
-      std::string_view content = command_line::without_comment(text, command_line::comment_rule::anywhere);
+      std::string_view content =
+          command_line::without_comment(text, command_line::comment_rule::anywhere);
       if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
       command_line::split_at_blanks(content, fields);
       if (command_line::is_header(fields.view(), command_line::default_column_names())) {

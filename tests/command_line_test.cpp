@@ -91,35 +91,37 @@ void expect_exact_lines(const std::string& out, const std::string& header,
 const char* const table_header =
     "        Nm                        b         68.27%            90%         95.45%\n";
 
-TEST(CommandLine, TableFromArgumentsInExactArithmetic) {
-  const auto result = run({"5", "1", "10", "3", "0", "0", "1", "0"});
-  // mpmath: 5.8738320131 8.2757822006 9.6754220570 / 9.2937219097 12.407332428
-  // 14.163568784 / 1.1479075804 2.3025850930 3.0900429530 / 2.3597843796
-  // 3.8897201699 4.8578205713, to 7 significant digits.
-  EXPECT_EQ(
-      result.out,
-      std::string(table_header) +
-          "         5                        1       5.873832       8.275782       9.675422\n"
-          "        10                        3       9.293722       12.40733       14.16357\n"
-          "         0                        0       1.147908       2.302585       3.090043\n"
-          "         1                        0       2.359784       3.889720       4.857821\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.exit_status, 0);
-}
-
-TEST(CommandLine, LegacyTableHasTheDialogueDigits) {
-  const auto result = run({"--legacy", "5", "1", "10", "3", "0", "0", "1", "0"});
-  // The dialogue prints 5.873833 8.275783 9.675424 / 9.293722 12.407330
-  // 14.163570 / 1.147907 2.302585 3.090043 / 2.359784 3.889720 4.857821.
-  EXPECT_EQ(
-      result.out,
-      std::string(table_header) +
-          "         5                        1       5.873833       8.275783       9.675424\n"
-          "        10                        3       9.293722       12.40733       14.16357\n"
-          "         0                        0       1.147907       2.302585       3.090043\n"
-          "         1                        0       2.359784       3.889720       4.857821\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.exit_status, 0);
+// The table in each arithmetic.  Exact: mpmath gives 5.8738320131
+// 8.2757822006 9.6754220570 / 9.2937219097 12.407332428 14.163568784 /
+// 1.1479075804 2.3025850930 3.0900429530 / 2.3597843796 3.8897201699
+// 4.8578205713, here to 7 significant digits.  Legacy: the dialogue prints
+// 5.873833 8.275783 9.675424 / 9.293722 12.407330 14.163570 / 1.147907
+// 2.302585 3.090043 / 2.359784 3.889720 4.857821; and for 118775 41566.082
+// 77373.130000, rounding up the float 77373.125, an exact decimal tie.
+TEST(CommandLine, TableInEachArithmetic) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* rows;
+  } cases[] = {
+      {{"5", "1", "10", "3", "0", "0", "1", "0"},
+       "         5                        1       5.873832       8.275782       9.675422\n"
+       "        10                        3       9.293722       12.40733       14.16357\n"
+       "         0                        0       1.147908       2.302585       3.090043\n"
+       "         1                        0       2.359784       3.889720       4.857821\n"},
+      {{"--legacy", "5", "1", "10", "3", "0", "0", "1", "0"},
+       "         5                        1       5.873833       8.275783       9.675424\n"
+       "        10                        3       9.293722       12.40733       14.16357\n"
+       "         0                        0       1.147907       2.302585       3.090043\n"
+       "         1                        0       2.359784       3.889720       4.857821\n"},
+      {{"--legacy", "118775", "41566.082"},
+       "    118775                41566.082       77373.13       77651.54       77792.79\n"},
+  };
+  for (const auto& c : cases) {
+    const auto result = run(c.arguments);
+    EXPECT_EQ(result.out, std::string(table_header) + c.rows) << c.arguments[0];
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+  }
 }
 
 // The dialogue pauses three times for 800000 0 and prints 800459.100000,
@@ -159,8 +161,8 @@ TEST(CommandLine, LegacyCsvLimitsAreTheDialogueFloats) {
     const std::string& line = lines[i + 1];
     ASSERT_EQ(line.rfind(prefixes[i], 0), 0u) << line;
     ASSERT_EQ(line.back(), ',') << line;  // no error
-    const std::string text =
-        line.substr(std::string(prefixes[i]).size(), line.size() - 1 - std::string(prefixes[i]).size());
+    const std::string text = line.substr(std::string(prefixes[i]).size(),
+                                         line.size() - 1 - std::string(prefixes[i]).size());
     // The shortest text of a float, which to seven digits is the dialogue's.
     const float value = std::strtof(text.c_str(), nullptr);
     EXPECT_EQ(text, shortest(value)) << line;
@@ -187,11 +189,12 @@ TEST(CommandLine, CsvFormat) {
 TEST(CommandLine, JsonFormat) {
   const std::string no_error = ",\"error\":null}";
   const auto result = run({"--format", "json", "--cl", "95%,0.5", "3", "1.2", "7", "2.5"});
-  expect_exact_lines(result.out, "",
-                     {{"{\"Nm\":3,\"b\":1.2,\"cl\":0.95,\"limit\":", 6.6050999346719179941, no_error},
-                      {"{\"Nm\":3,\"b\":1.2,\"cl\":0.5,\"limit\":", 2.5531546922689220005, no_error},
-                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.95,\"limit\":", 10.656211899113486994, no_error},
-                      {"{\"Nm\":7,\"b\":2.5,\"cl\":0.5,\"limit\":", 5.1839446126776722376, no_error}});
+  expect_exact_lines(
+      result.out, "",
+      {{"{\"Nm\":3,\"b\":1.2,\"cl\":0.95,\"limit\":", 6.6050999346719179941, no_error},
+       {"{\"Nm\":3,\"b\":1.2,\"cl\":0.5,\"limit\":", 2.5531546922689220005, no_error},
+       {"{\"Nm\":7,\"b\":2.5,\"cl\":0.95,\"limit\":", 10.656211899113486994, no_error},
+       {"{\"Nm\":7,\"b\":2.5,\"cl\":0.5,\"limit\":", 5.1839446126776722376, no_error}});
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
 }
@@ -349,6 +352,8 @@ TEST(CommandLine, UsageErrors) {
       {{"--column", "Nm=n", "5", "1"},
        "--column applies to input files, not to requests given as arguments"},
       {{"--delimiter", "pipe"}, "--delimiter: 'pipe' is not comma, semicolon, tab or blanks"},
+      {{"-j", "0", "5", "1"}, "--jobs: '0' is not an integer from 1 to 256"},
+      {{"--jobs", "two", "5", "1"}, "--jobs: 'two' is not an integer from 1 to 256"},
   };
   for (const auto& c : cases) {
     const auto result = run(c.arguments);
@@ -394,12 +399,11 @@ TEST(CommandLine, AnyDecimalLevelAndFormatNameInAnyCase) {
 TEST(CommandLine, RequestValuesAreNeverOptionSyntax) {
   const auto result =
       run({"--legacy", "-c", "90%", "[]", "x", "0", "0", "--", "[5,1]", "-c", "[0,0]", "1"});
-  EXPECT_EQ(result.out,
-            "        Nm                        b            90%\n" + blank_values +
-                "  Nm '[]' is not a number\n"
-                "         0                        0       2.302585\n" +
-                blank_values + "  Nm '[5,1]' is not a number\n" +
-                "                                  1  Nm '[0,0]' is not a number\n");
+  EXPECT_EQ(result.out, "        Nm                        b            90%\n" + blank_values +
+                            "  Nm '[]' is not a number\n"
+                            "         0                        0       2.302585\n" +
+                            blank_values + "  Nm '[5,1]' is not a number\n" +
+                            "                                  1  Nm '[0,0]' is not a number\n");
   EXPECT_EQ(result.err,
             "effect-limit: argument 1: Nm '[]' is not a number\n"
             "effect-limit: argument 5: Nm '[5,1]' is not a number\n"
@@ -410,8 +414,8 @@ TEST(CommandLine, RequestValuesAreNeverOptionSyntax) {
 // "-inf" was read as "-i nf", "-nan" and "-.5" as unknown options, while
 // "-1" was a request: every spelling is now a request, refused as such.
 TEST(CommandLine, EverySpellingOfANegativeOrNonFiniteNumberIsARequestError) {
-  const auto result = run({"--legacy", "-c", "90%", "-inf", "0", "0", "-nan", "-Infinity", "0",
-                           "0", "-.5", "-1e3", "0"});
+  const auto result = run({"--legacy", "-c", "90%", "-inf", "0", "0", "-nan", "-Infinity", "0", "0",
+                           "-.5", "-1e3", "0"});
   const std::string b_read = "                                  0  ";
   const std::string Nm_read = "         0                           ";
   EXPECT_EQ(result.out, "        Nm                        b            90%\n" + b_read +
@@ -452,9 +456,9 @@ TEST(CommandLine, ClosedStandardInputIsNeverAFile) {
 }
 
 TEST(CommandLine, ClosedStandardOutputIsAFailedWrite) {
-  const auto result = run_with(
-      test_support::stdio_plan(test_support::piped(), test_support::closed_descriptor()),
-      {"5", "1"});
+  const auto result =
+      run_with(test_support::stdio_plan(test_support::piped(), test_support::closed_descriptor()),
+               {"5", "1"});
   EXPECT_EQ(result.err, "effect-limit: standard output: Bad file descriptor\n");
   EXPECT_EQ(result.exit_status, 1);
 }
@@ -466,9 +470,7 @@ TEST(CommandLine, FileNamesAreShownAlikeInEveryMessage) {
   ASSERT_NE(::mkdtemp(directory_template), nullptr);
   const std::string directory = directory_template;
   const std::string name = directory + "/a\nb\x1b[2J";
-  {
-    std::ofstream(name) << "5 1\n5 x\n";
-  }
+  { std::ofstream(name) << "5 1\n5 x\n"; }
   const std::string shown = directory + "/a\\nb\\x1b[2J";
   const auto line = run({"-c", "90%", "-i", name});
   EXPECT_EQ(line.err, "effect-limit: " + shown + ":2: b 'x' is not a number\n");

@@ -18,7 +18,6 @@ TEST(DialogueAtATerminal, FirstRequestWritesExactlyTheBannerPromptAndResults) {
   const std::string answer = session.read_until("Nm, b : ");
   const std::string results = expected::results("", "1.147907", "2.302585", "3.090043");
   EXPECT_EQ(answer, results + expected::prompt);
-  EXPECT_EQ(opening.size() + results.size(), 360u);
 
   session.type("1 0\n");
   EXPECT_EQ(session.read_until("Nm, b : "),

@@ -12,6 +12,7 @@
 #include "robustness_report.hpp"
 #include "support/child_process.hpp"
 #include "support/pty_session.hpp"
+#include "support/report_texts.hpp"
 
 namespace {
 
@@ -28,10 +29,6 @@ test_support::child_result run_with(const stdio_handle& in, const stdio_handle& 
   return test_support::run_program({EFFECT_LIMIT_BINARY}, input, env, {in, out, err});
 }
 
-std::string read_report(int number, const std::string& message) {
-  return "\r\nrun-time error F" + std::to_string(number) + ": READ(CON)\r\n- " + message + "\r\n";
-}
-
 const std::string one_request_output = expected::banner() + expected::prompt +
                                        expected::results(" ", "5.873833", "8.275783", "9.675424") +
                                        expected::prompt + "\r\n";
@@ -39,14 +36,14 @@ const std::string one_request_output = expected::banner() + expected::prompt +
 TEST(HostileStandardInput, ClosedStandardInputIsTheReadFailure6500) {
   const auto result = run_with(closed_descriptor(), piped(), piped());
   EXPECT_EQ(result.out, expected::banner() + expected::prompt + "\r\n");
-  EXPECT_EQ(result.err, read_report(6500, "standard input cannot be read"));
+  EXPECT_EQ(result.err, test_support::read_error_report(6500));
   EXPECT_EQ(result.exit_status, 1);
 }
 
 TEST(HostileStandardInput, UnreadableStandardInputIsTheReadFailure6500) {
   // A directory opens but every read of it fails.
   const auto result = run_with(opened_file("/"), piped(), piped());
-  EXPECT_EQ(result.err, read_report(6500, "standard input cannot be read"));
+  EXPECT_EQ(result.err, test_support::read_error_report(6500));
   EXPECT_EQ(result.exit_status, 1);
 }
 

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "expected_output.hpp"
 #include "support/child_process.hpp"
@@ -80,82 +82,87 @@ TEST(PauseThroughPipes, MessagesStandBeforeTheResultsAndTheNextRequestIsStillRea
   EXPECT_EQ(result.exit_status, 1);
 }
 
-TEST(PauseAtATerminal, RepliesAreRunAsCommandsOnlyWhenTheyHaveTwoCharacters) {
-  recording_interpreter interpreter;
-  pty_session session({EFFECT_LIMIT_BINARY}, interpreter.environment());
-  session.read_until("Nm, b : ");
-  session.type(pausing_request);
-  EXPECT_EQ(session.read_until(pause_message), pause_message);
-  session.type("x\n");  // one character: nothing runs
-  EXPECT_EQ(session.read_until(pause_message), pause_message);
-  session.type("  dir  \t\n");  // trailing blanks and tab go, leading blanks stay
-  EXPECT_EQ(session.read_until(pause_message), pause_message);
-  session.type("ok\n");
-  const std::string results = session.read_until("Nm, b : ");
-  EXPECT_EQ(results.substr(0, expected::label68.size()), expected::label68);
-  EXPECT_EQ(interpreter.record(), "[" + interpreter.script() + "][-c][  dir]\n" + "[" +
-                                      interpreter.script() + "][-c][ok]\n");
-  session.type("0 0\n");
-  EXPECT_EQ(session.read_until("Nm, b : "),
+// The calculator at a terminal, stopped at the first of the pausing
+// request's three pauses, with the recording interpreter as its COMSPEC.
+class PauseAtATerminal : public ::testing::Test {
+ protected:
+  void SetUp() override { start(interpreter_.environment()); }
+
+  // Starts the calculator afresh with `environment` and types the request.
+  void start(const std::vector<std::string>& environment) {
+    session_ =
+        std::make_unique<pty_session>(std::vector<std::string>{EFFECT_LIMIT_BINARY}, environment);
+    session_->read_until("Nm, b : ");
+    session_->type(pausing_request);
+    ASSERT_EQ(session_->read_until(pause_message), pause_message);
+  }
+
+  // Answers a pause with `line`; returns what comes up to the next stop:
+  // the next pause, or after the last one the prompt.
+  std::string reply(const std::string& line, const std::string& until = pause_message) {
+    session_->type(line + "\n");
+    return session_->read_until(until);
+  }
+
+  // Answers the last pause with an empty reply: the results of the pausing
+  // request follow, then the next request is answered as any other.
+  void expect_results_and_next_request() {
+    const std::string results = reply("", "Nm, b : ");
+    EXPECT_EQ(results.substr(0, expected::label68.size()), expected::label68);
+    session_->type("0 0\n");
+    EXPECT_EQ(session_->read_until("Nm, b : "),
+              expected::results("", "1.147907", "2.302585", "3.090043") + expected::prompt);
+  }
+
+  // The record of a run of the interpreter with `command`.
+  std::string run_of(const std::string& command) const {
+    return "[" + interpreter_.script() + "][-c][" + command + "]\n";
+  }
+
+  recording_interpreter interpreter_;
+  std::unique_ptr<pty_session> session_;
+};
+
+TEST_F(PauseAtATerminal, RepliesAreRunAsCommandsOnlyWhenTheyHaveTwoCharacters) {
+  EXPECT_EQ(reply("x"), pause_message);  // one character: nothing runs
+  // Trailing blanks and tab go, leading blanks stay.
+  EXPECT_EQ(reply("  dir  \t"), pause_message);
+  session_->type("ok\n");
+  EXPECT_EQ(session_->read_until("Nm, b : ").substr(0, expected::label68.size()),
+            expected::label68);
+  EXPECT_EQ(interpreter_.record(), run_of("  dir") + run_of("ok"));
+  session_->type("0 0\n");
+  EXPECT_EQ(session_->read_until("Nm, b : "),
             expected::results("", "1.147907", "2.302585", "3.090043") + expected::prompt);
 }
 
-TEST(PauseAtATerminal, OverlongReplyRunsNothingAndLeavesNothingForTheDialogue) {
-  recording_interpreter interpreter;
-  pty_session session({EFFECT_LIMIT_BINARY}, interpreter.environment());
-  session.read_until("Nm, b : ");
-  session.type(pausing_request);
-  session.read_until(pause_message);
+TEST_F(PauseAtATerminal, OverlongReplyRunsNothingAndLeavesNothingForTheDialogue) {
   // 200 characters that would also be a valid request if they leaked.
-  session.type("5 1" + std::string(197, ' ') + "\n");
-  session.read_until(pause_message);
-  session.type("\n");
-  session.read_until(pause_message);
-  session.type("\n");
-  session.read_until("Nm, b : ");
-  EXPECT_EQ(interpreter.record(), "");
-  session.type("0 0\n");
-  EXPECT_EQ(session.read_until("Nm, b : "),
-            expected::results("", "1.147907", "2.302585", "3.090043") + expected::prompt);
+  reply("5 1" + std::string(197, ' '));
+  reply("");
+  expect_results_and_next_request();
+  EXPECT_EQ(interpreter_.record(), "");
 }
 
-TEST(PauseAtATerminal, ReplyOf126CharactersRunsAndOneOf127RunsNothing) {
-  recording_interpreter interpreter;
-  pty_session session({EFFECT_LIMIT_BINARY}, interpreter.environment());
-  session.read_until("Nm, b : ");
-  session.type(pausing_request);
-  session.read_until(pause_message);
+TEST_F(PauseAtATerminal, ReplyOf126CharactersRunsAndOneOf127RunsNothing) {
   const std::string longest = std::string(125, 'r') + "s";
   ASSERT_EQ(longest.size(), 126u);
-  session.type(longest + "\n");
-  session.read_until(pause_message);
+  reply(longest);
   // One character more, and it would be a request of its own if it leaked.
   const std::string too_long = "5 1" + std::string(123, ' ') + "9";
   ASSERT_EQ(too_long.size(), 127u);
-  session.type(too_long + "\n");
-  session.read_until(pause_message);
-  session.type("\n");
-  session.read_until("Nm, b : ");
-  EXPECT_EQ(interpreter.record(), "[" + interpreter.script() + "][-c][" + longest + "]\n");
-  session.type("0 0\n");
-  EXPECT_EQ(session.read_until("Nm, b : "),
-            expected::results("", "1.147907", "2.302585", "3.090043") + expected::prompt);
+  reply(too_long);
+  expect_results_and_next_request();
+  EXPECT_EQ(interpreter_.record(), run_of(longest));
 }
 
-TEST(PauseAtATerminal, ComspecWithoutASlashIsFoundThroughPath) {
-  recording_interpreter interpreter;
-  pty_session session({EFFECT_LIMIT_BINARY}, interpreter.environment_through_path());
-  session.read_until("Nm, b : ");
-  session.type(pausing_request);
-  session.read_until(pause_message);
-  session.type("echo found\n");
-  session.read_until(pause_message);
-  session.type("\n");
-  session.read_until(pause_message);
-  session.type("\n");
-  EXPECT_EQ(session.read_until("Nm, b : ").substr(0, expected::label68.size()), expected::label68);
+TEST_F(PauseAtATerminal, ComspecWithoutASlashIsFoundThroughPath) {
+  start(interpreter_.environment_through_path());
+  reply("echo found");
+  reply("");
+  expect_results_and_next_request();
   // The script runs from where PATH found it.
-  EXPECT_EQ(interpreter.record(), "[" + interpreter.script() + "][-c][echo found]\n");
+  EXPECT_EQ(interpreter_.record(), run_of("echo found"));
 }
 
 TEST(ConsoleInterrupt, CtrlCAtThePromptEndsTheProcessWithoutAnotherByte) {

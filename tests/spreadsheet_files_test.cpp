@@ -8,6 +8,7 @@
 // 2.302585 for 0, 0), in csv as the shortest text of the float.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,19 @@ TEST(SpreadsheetFiles, CarriedColumnsStayWithTheirRowThroughAFailure) {
   EXPECT_EQ(table.exit_status, 1);
 }
 
+// In a tab-separated file a tab at either end of a line is a delimiter: an
+// empty first ID keeps its place, and so does an empty last note.
+TEST(SpreadsheetFiles, TabsAtTheEndsOfALineAreDelimiters) {
+  const scratch_file file("ID\tNm\tb\tnote\n\t5\t1\tx\nB\t10\t3\t\n");
+  const auto result = run({"--legacy", "-c", "90%", "-f", "csv", "-i", file.path()});
+  EXPECT_EQ(result.out,
+            "ID,note,Nm,b,cl,limit,error\n"
+            ",x,5,1,0.9,8.275783,\n"
+            "B,,10,3,0.9,12.407332,\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
 TEST(SpreadsheetFiles, WideOutputHasAColumnPerLevel) {
   const scratch_file file("id,Nm,b\nx,5,1\ny,1,z\n");
   const auto csv = run({"--legacy", "--wide", "-f", "csv", "-i", file.path()});
@@ -125,8 +139,8 @@ TEST(SpreadsheetFiles, WideOutputHasAColumnPerLevel) {
 // an empty field, a text with a comma in quotes (tests/fixtures, written by
 // pandas 1.5.3).
 TEST(SpreadsheetFiles, PandasFileIsAnsweredWithItsColumns) {
-  const auto result = run({"--legacy", "-c", "90%", "-f", "csv", "-i",
-                           EFFECT_LIMIT_SOURCE_DIR "/tests/fixtures/pandas_requests.csv"});
+  const std::string file = EFFECT_LIMIT_SOURCE_DIR "/tests/fixtures/pandas_requests.csv";
+  const auto result = run({"--legacy", "-c", "90%", "-f", "csv", "-i", file});
   EXPECT_EQ(result.out,
             ",run,Nm,b,cl,limit,error\n"
             "0,r1,5,1,0.9,8.275783,\n"
@@ -144,12 +158,17 @@ TEST(SpreadsheetFiles, MessagesShowWhatIsInvisibleAndHintOnlyTheCause) {
     std::string message;
   } cases[] = {
       // A byte-order mark in the middle (two files joined).
-      {"5,1\n\xEF\xBB\xBF" "5,1\n", ":2: Nm '<U+FEFF>5' is not a number"},
+      {"5,1\n\xEF\xBB\xBF"
+       "5,1\n",
+       ":2: Nm '<U+FEFF>5' is not a number"},
       // A thousands separator that is a no-break space.
-      {"Nm;b\n1\xC2\xA0" "000;1\n", ":2: Nm '1<U+00A0>000' is not a number"},
+      {"Nm;b\n1\xC2\xA0"
+       "000;1\n",
+       ":2: Nm '1<U+00A0>000' is not a number"},
       // An extra column without a header: no word of decimal points.
-      {"7,5,1.2\n", ":1: expected 2 values (Nm b), found 3 in '7,5,1.2' (a file with more "
-                    "columns needs a header line naming them)"},
+      {"7,5,1.2\n",
+       ":1: expected 2 values (Nm b), found 3 in '7,5,1.2' (a file with more "
+       "columns needs a header line naming them)"},
       // A decimal comma in a comma-separated file, which the point would mend.
       {"Nm,b\n5,\"1,2\"\n", ":2: b '1,2' is not a number (the decimal point is '.', not ',')"},
       {"Nm,b\n5,\"1,2,3\"\n", ":2: b '1,2,3' is not a number"},
@@ -181,9 +200,11 @@ TEST(SpreadsheetFiles, HeaderFaultsAreUsageErrors) {
                       "it from another",
        ""},
       {{"-i", ids.path(), "--column", "Nm=n"},
-       ids.path() + ":1: the header has no column 'n' for Nm ('id', 'Nm', 'b')", ""},
+       ids.path() + ":1: the header has no column 'n' for Nm ('id', 'Nm', 'b')",
+       ""},
       {{"-i", no_header.path(), "--column", "b=bg"},
-       no_header.path() + ":1: --column needs a header line, not '5,1'", ""},
+       no_header.path() + ":1: --column needs a header line, not '5,1'",
+       ""},
       {{"-i", clash.path()},
        clash.path() + ":1: the header's column 'limit' would be carried into the output, which "
                       "has a column of that name",
@@ -204,6 +225,43 @@ TEST(SpreadsheetFiles, HeaderFaultsAreUsageErrors) {
   }
 }
 
+// Requests answered over threads come out as one thread writes them, byte
+// for byte: thousands of rows, many blocks, every tenth refused, each
+// refusal's message between the rows around it where both streams are one.
+TEST(SpreadsheetFiles, ThreadsWriteWhatOneThreadWrites) {
+  std::string text = "id;Nm;b\n";
+  for (int i = 0; i < 3000; ++i) {
+    text += 'r';
+    text += std::to_string(i);
+    text += ';';
+    text += i % 10 == 3 ? std::string("x") : std::to_string(i % 97);
+    text += i % 10 == 7 ? ";-" : ";";
+    text += std::to_string(i % 13 + 1);
+    text += ',';
+    text += std::to_string(i % 7);
+    text += '\n';
+  }
+  const scratch_file file(text);
+  const std::string binary = EFFECT_LIMIT_BINARY;
+  for (const char* format : {"csv", "table"}) {
+    const auto one = run({"-j", "1", "-f", format, "-i", file.path()});
+    const auto merged_one = test_support::run_program(
+        {"/bin/sh", "-c", binary + " -j 1 -f " + format + " -i " + file.path() + " 2>&1"});
+    EXPECT_EQ(one.exit_status, 1);
+    EXPECT_EQ(std::count(one.err.begin(), one.err.end(), '\n'), 600);
+    for (const char* threads : {"2", "3", "8"}) {
+      const auto many = run({"-j", threads, "-f", format, "-i", file.path()});
+      EXPECT_EQ(many.out, one.out) << threads;
+      EXPECT_EQ(many.err, one.err) << threads;
+      EXPECT_EQ(many.exit_status, one.exit_status) << threads;
+      const auto merged = test_support::run_program(
+          {"/bin/sh", "-c",
+           binary + " -j " + threads + " -f " + format + " -i " + file.path() + " 2>&1"});
+      EXPECT_EQ(merged.out, merged_one.out) << threads;
+    }
+  }
+}
+
 // The manual's loop over a file of requests, on a file with CR LF line ends.
 TEST(SpreadsheetFiles, ManualShellLoopSurvivesCrLf) {
   const scratch_file file("5 1\r\n10 3\r\n");
@@ -211,8 +269,10 @@ TEST(SpreadsheetFiles, ManualShellLoopSurvivesCrLf) {
   const std::string directory = binary.substr(0, binary.rfind('/'));
   const auto result = test_support::run_program(
       {"/bin/sh", "-c",
-       "PATH=" + directory + ":$PATH; "
-       "tr -d '\\r' < " + file.path() +
+       "PATH=" + directory +
+           ":$PATH; "
+           "tr -d '\\r' < " +
+           file.path() +
            " | while read -r nm b; do\n"
            "  effect-limit --legacy -f csv -c 90% \"$nm\" \"$b\" | tail -n 1\n"
            "done"});

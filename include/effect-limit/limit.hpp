@@ -12,12 +12,14 @@
 //
 // Every function is a pure function of its arguments: it never ends, pauses
 // or writes to the calling process, and it is safe to call from several
-// threads at once.  Invalid arguments throw std::invalid_argument with a
-// message naming the argument.
+// threads at once, whatever the caller's rounding mode, traps, flush-to-zero
+// or denormals-are-zero mode (each is kept and restored).  Invalid arguments
+// throw std::invalid_argument with a message naming the argument.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <vector>
 
@@ -25,7 +27,7 @@ namespace effect_limit {
 
 /// How the limit is computed.
 enum class arithmetic {
-  exact,   ///< double precision, accurate to about 1e-12 (see the manual)
+  exact,   ///< double precision, accurate to about 2e-15 (see the manual)
   legacy,  ///< the calculator's single-precision arithmetic, digit for digit
 };
 
@@ -84,5 +86,22 @@ std::vector<limit_result> upper_limits(std::int64_t Nm, double b, const double (
                                        arithmetic how = arithmetic::exact) {
   return upper_limits(Nm, b, confidences, N, how);
 }
+
+/// One request of a batch: `Nm` measured events over the expected background `b`.
+struct limit_request {
+  std::int64_t Nm = 0;
+  double b = 0.0;
+};
+
+/// upper_limits for each of the `count` requests at `requests`, at the
+/// `level_count` levels at `confidences`, into the caller's storage, with
+/// the floating-point environment put aside once for the whole batch:
+/// limits[i * level_count + j] is request i's limit at level j, and
+/// errors[i] is null, or holds what upper_limits would have thrown for
+/// request i, whose limits are then left as they were.  Nothing is
+/// allocated for a request that is answered.
+void upper_limits_batch(const limit_request* requests, std::size_t count, const double* confidences,
+                        std::size_t level_count, limit_result* limits, std::exception_ptr* errors,
+                        arithmetic how = arithmetic::exact);
 
 }  // namespace effect_limit

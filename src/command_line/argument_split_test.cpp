@@ -18,8 +18,8 @@ using strings = std::vector<std::string>;
 TEST(ArgumentSplit, EverySpellingOfANegativeOrNonFiniteNumberIsAValue) {
   const sorted_arguments sorted =
       sort({"-inf", "-nan", "-Infinity", "-.5", "-1e3", "-1", "-0.5", "-", "-INF"});
-  EXPECT_EQ(sorted.values, (strings{"-inf", "-nan", "-Infinity", "-.5", "-1e3", "-1", "-0.5", "-",
-                                    "-INF"}));
+  EXPECT_EQ(sorted.values,
+            (strings{"-inf", "-nan", "-Infinity", "-.5", "-1e3", "-1", "-0.5", "-", "-INF"}));
   EXPECT_EQ(sorted.options, strings{"effect-limit"});
   EXPECT_EQ(sorted.error, "");
 }

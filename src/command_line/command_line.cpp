@@ -1,12 +1,18 @@
 #include "command_line/command_line.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "command_line/analysis_runner.hpp"
+#include "command_line/analysis_writer.hpp"
 #include "command_line/column_table.hpp"
 #include "command_line/input_records.hpp"
 #include "command_line/options.hpp"
@@ -27,25 +33,124 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
+// Today's runner and the analysis runner, one of which answers: the
+// analysis runner when an option asks for it, or the first input's header
+// has a column of its own (b_sd, eff, eff_sd, Noff, tau).
+class answering {
+ public:
+  answering(request_runner& plain, analysis_runner& analysis, bool analysing)
+      : plain_(plain), analysis_(analysis), analysing_(analysing) {}
+
+  bool analysing() const { return analysing_; }
+  void analyse() { analysing_ = true; }
+  bool begun() const { return begun_; }
+
+  void begin() {
+    begun_ = true;
+    analysing_ ? analysis_.begin() : plain_.begin();
+  }
+  std::vector<std::string> own_columns() const {
+    return analysing_ ? analysis_.writer().own_columns() : plain_.own_columns();
+  }
+  void carry(const std::vector<std::string>& names) {
+    plain_.carry(names);
+    analysis_.writer().carry(names);
+  }
+  analysis_writer& analysis_output() { return analysis_.writer(); }
+  void answer(const request_place& where, const request_line& r,
+              const carried_fields& carried = {}) {
+    analysing_ ? analysis_.answer(where, r, carried) : plain_.answer(where, r.value, carried);
+  }
+  void reject(const request_place& where, const request_line& read, std::string_view message,
+              const carried_fields& carried = {}) {
+    analysing_ ? analysis_.reject(where, read, message, carried)
+               : plain_.reject(where, read, message, carried);
+  }
+  void fail(const std::string& message) {
+    analysing_ ? analysis_.fail(message) : plain_.fail(message);
+  }
+  void report(const std::string& message) {
+    analysing_ ? analysis_.report(message) : plain_.report(message);
+  }
+  void flush() { analysing_ ? analysis_.flush() : plain_.flush(); }
+  bool all_answered() { return plain_.all_answered() && analysis_.all_answered(); }
+
+ private:
+  request_runner& plain_;
+  analysis_runner& analysis_;
+  bool analysing_;
+  bool begun_ = false;
+};
+
 // Requests given as arguments: "argument N" names the request by the
-// position of its Nm among the request values (1, 3, 5, ...).
-void answer_values(const std::vector<std::string>& values, request_runner& runner) {
-  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-    const std::string where = "argument " + std::to_string(i + 1);
-    const Nm_value Nm = read_Nm(values[i]);
-    const b_value b = read_b(values[i + 1]);
+// position of its Nm among the request values (1, 3, 5, ...); for expected
+// limits a request is its b alone (1, 2, 3, ...).
+void answer_values(const std::vector<std::string>& values, answering& runner,
+                   bool background_only) {
+  const std::size_t step = background_only ? 1 : 2;
+  for (std::size_t i = 0; i + step <= values.size(); i += step) {
+    const request_place where{nullptr, std::int64_t(i + 1)};
+    const Nm_value Nm = background_only ? Nm_value{} : read_Nm(values[i]);
+    const b_value b = read_b(values[i + step - 1]);
     request_line read;
-    read.has_Nm = Nm.error.empty();
+    read.has_Nm = !background_only && Nm.error.empty();
     read.has_b = b.error.empty();
-    read.value = {Nm.value, b.value};
+    read.value.Nm = Nm.value;
+    read.value.b = b.value;
     if (!Nm.error.empty()) {
       runner.reject(where, read, Nm.error);
     } else if (!b.error.empty()) {
       runner.reject(where, read, b.error);
     } else {
-      runner.answer(where, read.value);
+      runner.answer(where, read);
     }
   }
+}
+
+// The groups of analysis columns a header has.
+shown_columns analysis_columns_of(const column_layout& layout) {
+  shown_columns columns;
+  columns.b_sd = layout.has(column_id::b_sd);
+  columns.sideband = layout.has(column_id::Noff) || layout.has(column_id::tau);
+  columns.eff = layout.has(column_id::eff) || layout.has(column_id::eff_sd);
+  return columns;
+}
+
+std::string analysis_column_list(const column_layout& layout, const column_names& names) {
+  std::string list;
+  for (const column_id id :
+       {column_id::b_sd, column_id::eff, column_id::eff_sd, column_id::Noff, column_id::tau}) {
+    if (!layout.has(id)) continue;
+    list += (list.empty() ? "" : ", ") + quoted_text(names.header_name[index_of(id)]);
+  }
+  return list;
+}
+
+// Settles the analysis columns the output shows on the options' and the
+// first input's, and checks that a later input has none beyond those.
+// Returns a usage error, or nothing.
+std::string settle_analysis(const column_layout& layout, const options& settings, bool first,
+                            answering& runner) {
+  const shown_columns own = analysis_columns_of(layout);
+  if (!own.b_sd && !own.sideband && !own.eff) return {};
+  const std::string list = analysis_column_list(layout, settings.columns);
+  if (settings.how == effect_limit::arithmetic::legacy) {
+    return "the columns " + list +
+           " need the exact arithmetic: --legacy computes limits over a known background only";
+  }
+  shown_columns shown = runner.analysis_output().shown();
+  if (!first || runner.begun()) {
+    if (runner.analysing() && shown.holds(own)) return {};
+    return "the columns " + list + " are not in the output, whose columns were settled " +
+           (first ? std::string("before this header was read (at a terminal, use -f csv or json)")
+                  : "by the first input");
+  }
+  runner.analyse();
+  shown.b_sd = shown.b_sd || own.b_sd;
+  shown.sideband = shown.sideband || own.sideband;
+  shown.eff = shown.eff || own.eff;
+  runner.analysis_output().show(shown);
+  return {};
 }
 
 // What the inputs share: the columns the output carries, named by the first
@@ -58,32 +163,47 @@ struct carried_columns {
 // Settles the output's carried columns on the first input's, and checks
 // that a later input carries the same.  Returns a usage error, or nothing.
 std::string settle_columns(const column_layout& layout, const std::string& name,
-                           carried_columns& shared, request_runner& runner,
-                           output_format format) {
+                           carried_columns& shared, answering& runner, output_format format) {
   if (!shared.names) {
     shared.names = layout.carried_name;
     shared.first_input = name;
-    runner.writer().carry(layout.carried_name);
+    runner.carry(layout.carried_name);
     runner.begin();
     return {};
   }
   if (format == output_format::table || *shared.names == layout.carried_name) return {};
   const auto list = [](const std::vector<std::string>& names) {
     std::string text;
-    for (const std::string& column : names) text += (text.empty() ? "" : ", ") + quoted_text(column);
+    for (const std::string& column : names)
+      text += (text.empty() ? "" : ", ") + quoted_text(column);
     return text.empty() ? std::string("none") : text;
   };
   return "its other columns (" + list(layout.carried_name) + ") are not those of " +
          shown_name(shared.first_input) + " (" + list(*shared.names) + ")";
 }
 
-// The records of one input.  Its first record may be a header of column
-// names.  Returns a usage error (a bad header), or nothing.
-std::string answer_records(const input_file& file, const options& settings,
-                           carried_columns& shared, request_runner& runner) {
-  input_records records(file.fd, [] { std::fflush(stdout); }, settings.forced_delimiter);
-  const std::string name = shown_name(file.name);
-  column_layout layout = layout_without_header();
+// The carried fields of a record, picked from `fields` into `texts`.
+carried_fields pick_carried(std::span<const std::string> fields,
+                            const std::vector<std::size_t>& positions,
+                            std::vector<std::string_view>& texts) {
+  texts.clear();
+  for (const std::size_t position : positions) {
+    texts.emplace_back(position < fields.size() ? std::string_view(fields[position])
+                                                : std::string_view());
+  }
+  return carried_fields{texts};
+}
+
+// The records of one input, whose name messages show as `name`.  Its first
+// record may be a header of column names.  Returns a usage error (a bad
+// header), or nothing.
+std::string answer_records(const input_file& file, const std::string& name, const options& settings,
+                           carried_columns& shared, answering& runner) {
+  input_records records(
+      file.fd, [&runner] { runner.flush(); }, settings.forced_delimiter);
+  const column_needs needs{settings.analysis.expected};
+  column_layout layout = layout_without_header(needs);
+  std::vector<std::string_view> carried_texts;
   bool first = true;
   for (;;) {
     const input_records::status status = records.next();
@@ -92,30 +212,39 @@ std::string answer_records(const input_file& file, const options& settings,
       runner.fail(name + ": cannot read: " + std::strerror(records.error_number()));
       return {};
     }
-    const std::string where = name + ":" + std::to_string(records.line_number());
+    const request_place where{&name, records.line_number()};
     if (first) {
       first = false;
+      const std::string place = name + ":" + std::to_string(records.line_number());
       const bool header =
           status == input_records::status::record && is_header(records.fields(), settings.columns);
       if (header) {
         header_layout read =
-            read_header(records.fields(), settings.columns, runner.writer().own_columns());
-        if (!read.error.empty()) return where + ": " + read.error;
+            read_header(records.fields(), settings.columns, runner.own_columns(), needs);
+        if (!read.error.empty()) return place + ": " + read.error;
         layout = std::move(read.layout);
+        std::string error = settle_analysis(layout, settings, !shared.names.has_value(), runner);
+        if (!error.empty()) return place + ": " + error;
+        if (runner.analysing()) {
+          // The analysis output has columns of its own that a carried one may not take.
+          read = read_header(records.fields(), settings.columns, runner.own_columns(), needs);
+          if (!read.error.empty()) return place + ": " + read.error;
+        }
       } else if (settings.columns.mapped) {
-        return where + ": --column needs a header line, not " + quoted_text(records.text());
+        return place + ": --column needs a header line, not " + quoted_text(records.text());
       }
       records.set_comment_rule(layout.carried.empty() ? comment_rule::anywhere
                                                       : comment_rule::none);
       std::string error = settle_columns(layout, file.name, shared, runner, settings.format);
-      if (!error.empty()) return where + ": " + error;
+      if (!error.empty()) return place + ": " + error;
       if (header) continue;
     }
-    const carried_fields carried{records.fields(), layout.carried};
     if (status == input_records::status::error) {
-      runner.reject(where, request_line{}, records.error(), carried_fields{{}, layout.carried});
+      runner.reject(where, request_line{}, records.error(),
+                    pick_carried({}, layout.carried, carried_texts));
       continue;
     }
+    const carried_fields carried = pick_carried(records.fields(), layout.carried, carried_texts);
     const request_line read =
         read_request_fields(records.fields(), records.text(), layout, records.reading());
     switch (read.kind) {
@@ -125,7 +254,7 @@ std::string answer_records(const input_file& file, const options& settings,
         runner.reject(where, read, read.error, carried);
         break;
       case line_kind::request:
-        runner.answer(where, read.value, carried);
+        runner.answer(where, read, carried);
         break;
     }
   }
@@ -149,19 +278,32 @@ int run_command_line(int argc, char** argv) {
   opened_inputs inputs = open_inputs(settings.inputs, held.input_closed);
   if (!inputs.error.empty()) return usage_error(inputs.error);
 
-  request_runner runner(result_writer(settings.format, settings.levels, settings.digits,
-                                      settings.how, settings.wide),
-                        settings.how, stdout, stderr);
-  // The table's header does not depend on the inputs' columns: it goes out
-  // at once, before any input is waited for.
-  if (settings.format == output_format::table || !settings.values.empty()) runner.begin();
-  answer_values(settings.values, runner);
+  request_runner plain(
+      result_writer(settings.format, settings.levels, settings.digits, settings.how, settings.wide),
+      settings.how, stdout, stderr, settings.threads);
+  analysis_runner analysis(analysis_writer(settings.format, settings.levels, settings.digits,
+                                           settings.wide, settings.analysis),
+                           settings.analysis, stdout, stderr, settings.threads);
+  answering runner(plain, analysis, settings.analysis.in_use());
+  // The header goes out at once for requests given as arguments, and for a
+  // table read from a terminal, before its first line is waited for; else
+  // when the first input's header has settled the columns.
+  if (!settings.values.empty() ||
+      (settings.format == output_format::table && !inputs.files.empty() &&
+       ::isatty(inputs.files.front().fd) != 0)) {
+    runner.begin();
+  }
+  answer_values(settings.values, runner, settings.analysis.expected);
   carried_columns shared;
+  // The names as messages show them, kept while blocks that name them are in flight.
+  std::vector<std::string> names;
+  for (const input_file& file : inputs.files) names.push_back(shown_name(file.name));
   std::string error;
-  for (const input_file& file : inputs.files) {
-    error = answer_records(file, settings, shared, runner);
+  for (std::size_t i = 0; i < inputs.files.size(); ++i) {
+    error = answer_records(inputs.files[i], names[i], settings, shared, runner);
     if (!error.empty()) break;
   }
+  runner.flush();
   close_inputs(inputs.files);
   if (error.empty()) runner.begin();
 

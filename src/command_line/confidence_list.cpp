@@ -54,7 +54,8 @@ std::string read_level(std::string_view item, confidence_level& level) {
     std::string_view digits = parts->exponent;
     const bool negative = digits.front() == '-';
     if (digits.front() == '+' || negative) digits.remove_prefix(1);
-    const auto [stop, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+    const auto [stop, failed] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
     if (failed != std::errc() || exponent > exponent_bound) exponent = exponent_bound;
     if (negative) exponent = -exponent;
   }
@@ -75,7 +76,8 @@ std::string read_level(std::string_view item, confidence_level& level) {
   if (parts->sign == '-') value = -value;
   if (!(value > 0.0 && value < 1.0)) {
     std::string message = quoted_text(item) + " is not between 0 and 1 (exclusive)";
-    if (!percent && error == std::errc() && value > 1.0 && value < 100.0 && parts->exponent.empty()) {
+    if (!percent && error == std::errc() && value > 1.0 && value < 100.0 &&
+        parts->exponent.empty()) {
       message += "; a percentage is written " + quoted_text(std::string(item) + "%");
     }
     return message;

@@ -25,7 +25,8 @@ int is_line_feed(unsigned char c) {
 
 }  // namespace
 
-delimited_record::delimited_record(char separator) : parser_(new csv_parser), separator_(separator) {
+delimited_record::delimited_record(char separator)
+    : parser_(new csv_parser), separator_(separator) {
   // Not strict: a quote inside an unquoted field is text, as spreadsheets
   // read it.
   if (csv_init(parser_, 0) != 0) {
@@ -44,7 +45,8 @@ delimited_record::~delimited_record() {
 
 void delimited_record::on_field(void* text, std::size_t length, void* self) {
   auto& record = *static_cast<delimited_record*>(self);
-  record.fields_.push(std::string_view(text != nullptr ? static_cast<const char*>(text) : "", length));
+  record.fields_.push(
+      std::string_view(text != nullptr ? static_cast<const char*>(text) : "", length));
 }
 
 void delimited_record::on_record_end(int, void* self) {

@@ -39,9 +39,9 @@ bool holds_delimiter(std::string_view line, delimiter d);
 
 /// Where a '#' starts a comment.
 enum class comment_rule {
-  anywhere,      ///< any '#' outside quotes
-  after_blank,   ///< a '#' outside quotes at the start of the line or after a blank
-  none,          ///< never: '#' is text (files with columns of their own)
+  anywhere,     ///< any '#' outside quotes
+  after_blank,  ///< a '#' outside quotes at the start of the line or after a blank
+  none,         ///< never: '#' is text (files with columns of their own)
 };
 
 /// `line` without its comment; `quoted` says whether the line starts inside

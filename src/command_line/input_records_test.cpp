@@ -1,7 +1,7 @@
 #include "command_line/input_records.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
@@ -19,7 +19,8 @@ std::vector<std::string> records_of(const std::string& text,
   const int fd = ::open(file.path().c_str(), O_RDONLY);
   std::vector<std::string> out;
   {
-    input_records records(fd, [] {}, forced);
+    input_records records(
+        fd, [] {}, forced);
     for (;;) {
       const input_records::status status = records.next();
       if (status == input_records::status::end || status == input_records::status::failed) break;
@@ -42,8 +43,11 @@ using strings = std::vector<std::string>;
 TEST(InputRecords, ByteOrderMarkAndCrLfAreDropped) {
   EXPECT_EQ(records_of("\xEF\xBB\xBFNm,b\r\n5,1\r\n"), (strings{"1: Nm| b|", "2: 5| 1|"}));
   // Only at the start: elsewhere it is text.
-  EXPECT_EQ(records_of("5 1\n\xEF\xBB\xBF" "5 1\n"),
-            (strings{"1: 5| 1|", "2: \xEF\xBB\xBF" "5| 1|"}));
+  EXPECT_EQ(records_of("5 1\n\xEF\xBB\xBF"
+                       "5 1\n"),
+            (strings{"1: 5| 1|",
+                     "2: \xEF\xBB\xBF"
+                     "5| 1|"}));
 }
 
 TEST(InputRecords, LinesWithoutTheDelimiterAreCutAtBlanks) {
@@ -62,9 +66,9 @@ TEST(InputRecords, QuotedFieldsRunOverLinesAndAreClosedByTheEnd) {
 TEST(InputRecords, LineLimitLeavesOutTheCr) {
   const std::string longest(max_line_length - 2, '1');
   EXPECT_EQ(records_of("5 " + longest + "\r\n"), (strings{"1: 5| " + longest + "|"}));
-  EXPECT_EQ(records_of("5 " + longest + "1\r\n5 1\n"),
-            (strings{"1! line longer than 4096 bytes: '5 " + std::string(38, '1') + "...'",
-                     "2: 5| 1|"}));
+  EXPECT_EQ(
+      records_of("5 " + longest + "1\r\n5 1\n"),
+      (strings{"1! line longer than 4096 bytes: '5 " + std::string(38, '1') + "...'", "2: 5| 1|"}));
 }
 
 }  // namespace

@@ -27,9 +27,8 @@ TEST(Options, Defaults) {
 }
 
 TEST(Options, EveryOptionForm) {
-  const parsed_options parsed =
-      parse({"-c95%", "--format=JSON", "--legacy", "--wide", "-i", "a", "--input", "-", "--column",
-             "Nm=n", "--delimiter", "Tab"});
+  const parsed_options parsed = parse({"-c95%", "--format=JSON", "--legacy", "--wide", "-i", "a",
+                                       "--input", "-", "--column", "Nm=n", "--delimiter", "Tab"});
   ASSERT_EQ(parsed.what, parsed_options::action::run) << parsed.text;
   const options& o = parsed.settings;
   ASSERT_EQ(o.levels.size(), 1u);
@@ -77,7 +76,8 @@ TEST(Options, UsageErrorsQuoteTheText) {
        "--digits applies to the table format only: csv and json give every number as the "
        "shortest text that reads back to it"},
       {{"--delimiter", "|"}, "--delimiter: '|' is not comma, semicolon, tab or blanks"},
-      {{"--column", "N=x"}, "--column: 'N' is not a column of a request (Nm, b)"},
+      {{"--column", "N=x"},
+       "--column: 'N' is not a column of a request (Nm, b, b_sd, eff, eff_sd, Noff, tau)"},
       {{"--column", "Nm=x", "5", "1"},
        "--column applies to input files, not to requests given as arguments"},
   };

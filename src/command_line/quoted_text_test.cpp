@@ -19,10 +19,16 @@ TEST(QuotedText, InvisibleCharactersAreNamed) {
   // The byte-order mark, a no-break space, a narrow no-break space (a
   // thousands separator), a zero-width space, a C1 control (CSI).
   EXPECT_EQ(quoted_text("\xEF\xBB\xBFNm"), "'<U+FEFF>Nm'");
-  EXPECT_EQ(quoted_text("1\xC2\xA0" "000"), "'1<U+00A0>000'");
-  EXPECT_EQ(quoted_text("1\xE2\x80\xAF" "000"), "'1<U+202F>000'");
+  EXPECT_EQ(quoted_text("1\xC2\xA0"
+                        "000"),
+            "'1<U+00A0>000'");
+  EXPECT_EQ(quoted_text("1\xE2\x80\xAF"
+                        "000"),
+            "'1<U+202F>000'");
   EXPECT_EQ(quoted_text("a\xE2\x80\x8B"), "'a<U+200B>'");
-  EXPECT_EQ(quoted_text("\xC2\x9B" "2J"), "'<U+009B>2J'");
+  EXPECT_EQ(quoted_text("\xC2\x9B"
+                        "2J"),
+            "'<U+009B>2J'");
   // Bytes that are not UTF-8: a lone continuation, an overlong form, a
   // surrogate, a cut sequence.
   EXPECT_EQ(quoted_text("\x80\xC0\xAF\xED\xA0\x80\xE2\x82"),
@@ -36,7 +42,8 @@ TEST(QuotedText, LongTextIsCutAtTheLimit) {
   EXPECT_EQ(quoted_text(forty), "'" + forty + "'");
   EXPECT_EQ(quoted_text(forty + "y"), "'" + forty + "...'");
   // Never inside a character.
-  EXPECT_EQ(quoted_text(std::string(39, 'x') + "\xC3\xA9z"), "'" + std::string(39, 'x') + "\xC3\xA9...'");
+  EXPECT_EQ(quoted_text(std::string(39, 'x') + "\xC3\xA9z"),
+            "'" + std::string(39, 'x') + "\xC3\xA9...'");
 }
 
 }  // namespace

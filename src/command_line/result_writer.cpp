@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "command_line/quoted_text.hpp"
+#include "command_line/significant_text.hpp"
 
 namespace command_line {
 
@@ -27,34 +28,58 @@ std::string to_text(T value, Format... format) {
   return text;
 }
 
-// `value` with exactly `digits` significant digits, trailing zeros kept (as
-// printf's "%#.*g" without a bare trailing point): fixed form for decimal
-// exponents -4 to digits - 1, exponent form otherwise.  The exponent is the
-// one of the value rounded to `digits` digits (9.9999996 is 10.00000).
-void append_significant(std::string& out, double value, int digits) {
-  char buffer[number_buffer_size];
-  const auto scientific =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
-  const char* const e = std::find(buffer, scientific.ptr, 'e');
-  int exponent = 0;
-  std::from_chars(e + (e[1] == '+' ? 2 : 1), scientific.ptr, exponent);
-  if (exponent < -4 || exponent >= digits) {
-    out.append(buffer, scientific.ptr);
+// As append_significant, but an exact decimal tie is rounded up, as the
+// dialogue rounds it, where to_chars rounds it to even.  The value is a float
+// widened to double, whose decimal expansion has at most 112 significant
+// digits: 120 more digits hold all of it, so the tie test is exact.
+void append_significant_ties_up(std::string& out, double value, int digits) {
+  constexpr int exact_digits = 120;
+  char buffer[number_buffer_size + exact_digits];
+  const auto exact = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                   std::chars_format::scientific, digits - 1 + exact_digits);
+  // buffer holds d.ddd...e±XX, always with its point; the first digit
+  // dropped is at digits + 1.
+  const char* const e = std::find(buffer, exact.ptr, 'e');
+  const char* const next = buffer + digits + 1;
+  const bool tie = *next == '5' && std::all_of(next + 1, e, [](char c) { return c == '0'; });
+  if (!tie) {
+    append_significant(out, value, digits);
     return;
   }
-  append_number(out, value, std::chars_format::fixed, digits - 1 - exponent);
+  std::string kept(1, buffer[0]);
+  kept.append(buffer + 2, static_cast<std::size_t>(next - (buffer + 2)));
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), exact.ptr, exponent);
+  std::size_t i = kept.size();
+  while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+  if (i == 0) {
+    kept.insert(kept.begin(), '1');
+    kept.pop_back();
+    ++exponent;
+  } else {
+    ++kept[i - 1];
+  }
+  if (exponent < -4 || exponent >= digits) {
+    out += kept[0];
+    if (digits > 1) out.append(".").append(kept, 1);
+    char exponent_text[8];
+    const auto written = std::to_chars(exponent_text, exponent_text + sizeof exponent_text,
+                                       exponent < 0 ? -exponent : exponent);
+    out += exponent < 0 ? "e-" : "e+";
+    if (written.ptr - exponent_text < 2) out += '0';
+    out.append(exponent_text, written.ptr);
+  } else if (exponent >= 0) {
+    out.append(kept, 0, std::size_t(exponent) + 1);
+    if (std::size_t(exponent) + 1 < kept.size())
+      out.append(".").append(kept, std::size_t(exponent) + 1);
+  } else {
+    out.append("0.").append(std::size_t(-exponent - 1), '0').append(kept);
+  }
 }
 
 void append_right_aligned(std::string& out, std::string_view text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
   out += text;
-}
-
-// The carried field at `i`, or nothing when the record is too short.
-std::string_view carried_at(const carried_fields& carried, std::size_t i) {
-  const std::size_t position = carried.positions[i];
-  return position < carried.fields.size() ? std::string_view(carried.fields[position])
-                                          : std::string_view();
 }
 
 }  // namespace
@@ -128,7 +153,21 @@ void append_json_string(std::string& out, std::string_view text) {
 result_writer::result_writer(output_format format, std::vector<confidence_level> levels, int digits,
                              effect_limit::arithmetic how, bool wide)
     : format_(format), levels_(std::move(levels)), digits_(digits), how_(how), wide_(wide) {
-  for (const confidence_level& level : levels_) cl_texts_.push_back(shortest_text(level.value));
+  const bool json = format_ == output_format::json;
+  for (const confidence_level& level : levels_) {
+    std::string text = ",";
+    if (wide_) {
+      if (json) {
+        append_json_string(text, "limit_" + level.label);
+        text += ':';
+      }
+    } else {
+      text += json ? "\"cl\":" : "";
+      append_number(text, level.value);
+      text += json ? ",\"limit\":" : ",";
+    }
+    level_texts_.push_back(std::move(text));
+  }
 }
 
 std::vector<std::string> result_writer::own_columns() const {
@@ -190,15 +229,21 @@ void result_writer::append_limit(std::string& out, double limit) const {
 void result_writer::append_table_row(std::string& out, const request& r,
                                      std::span<const effect_limit::limit_result> limits) const {
   char buffer[number_buffer_size];
-  append_right_aligned(out, std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, r.Nm).ptr),
-                       Nm_width);
+  append_right_aligned(
+      out, std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, r.Nm).ptr),
+      Nm_width);
   out += column_gap;
-  append_right_aligned(out, std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, r.b).ptr),
-                       b_width);
+  append_right_aligned(
+      out, std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, r.b).ptr),
+      b_width);
   for (std::size_t i = 0; i < limits.size() && i < levels_.size(); ++i) {
     out += column_gap;
     const std::size_t start = out.size();
-    append_significant(out, limits[i].limit, digits_);
+    if (how_ == effect_limit::arithmetic::legacy) {
+      append_significant_ties_up(out, limits[i].limit, digits_);
+    } else {
+      append_significant(out, limits[i].limit, digits_);
+    }
     const std::size_t length = out.size() - start;
     const std::size_t width = limit_width(i);
     if (length < width) out.insert(start, width - length, ' ');
@@ -210,7 +255,7 @@ void result_writer::append_table_row(std::string& out, const request& r,
 void result_writer::append_start(std::string& out, const request_line& values,
                                  const carried_fields& carried, bool json) const {
   for (std::size_t i = 0; i < carried_names_.size(); ++i) {
-    const std::string_view text = i < carried.positions.size() ? carried_at(carried, i) : "";
+    const std::string_view text = i < carried.texts.size() ? carried.texts[i] : "";
     if (json) {
       append_json_string(out, carried_names_[i]);
       out += ':';
@@ -264,24 +309,24 @@ void result_writer::append_lines(std::string& out, const request_line& values,
     if (json) out += '{';
     append_start(out, values, carried, json);
     for (std::size_t i = 0; i < levels_.size(); ++i) {
-      if (json) {
-        out += ',';
-        append_json_string(out, "limit_" + levels_[i].label);
-        out += ':';
-      } else {
-        out += ',';
-      }
+      out += level_texts_[i];
       append_limit_value(i);
     }
     append_error();
     return;
   }
+  // Every level's line starts alike: the start is formatted once, then copied.
+  const std::size_t start = out.size();
+  if (json) out += '{';
+  append_start(out, values, carried, json);
+  const std::size_t start_length = out.size() - start;
   for (std::size_t i = 0; i < levels_.size(); ++i) {
-    if (json) out += '{';
-    append_start(out, values, carried, json);
-    out += json ? ",\"cl\":" : ",";
-    out += cl_texts_[i];
-    out += json ? ",\"limit\":" : ",";
+    if (i > 0) {
+      // With the room reserved first the copy's source stays in place.
+      out.reserve(out.size() + start_length);
+      out.append(out.data() + start, start_length);
+    }
+    out += level_texts_[i];
     append_limit_value(i);
     append_error();
   }
@@ -312,13 +357,15 @@ void result_writer::append_error_rows(std::string& out, const request_line& read
   char buffer[number_buffer_size];
   append_right_aligned(
       out,
-      read.has_Nm ? std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, read.value.Nm).ptr)
+      read.has_Nm ? std::string_view(
+                        buffer, std::to_chars(buffer, buffer + sizeof buffer, read.value.Nm).ptr)
                   : std::string_view(),
       Nm_width);
   out += column_gap;
   append_right_aligned(
       out,
-      read.has_b ? std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, read.value.b).ptr)
+      read.has_b ? std::string_view(buffer,
+                                    std::to_chars(buffer, buffer + sizeof buffer, read.value.b).ptr)
                  : std::string_view(),
       b_width);
   out += column_gap;

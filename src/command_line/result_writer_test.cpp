@@ -52,6 +52,36 @@ TEST(ResultWriter, TableShowsExactlyTheDigitsAsked) {
   }
 }
 
+TEST(ResultWriter, LegacyTableRoundsExactTiesUpAsTheDialogue) {
+  // Each limit is a float whose decimal expansion ends in a 5 just after
+  // the digits shown: to even it would round down.
+  const struct {
+    double limit;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {77373.125, 7, "77373.13"},  // the dialogue prints 77373.130000
+      {2.5, 1, "3"},
+      {0.5, 1, "0.5"},    // no tie
+      {9.5, 1, "1e+01"},  // the carry reaches the exponent
+      {99.5, 2, "1.0e+02"},
+      {1.25, 2, "1.3"},
+      {0.00048828125, 7, "0.0004882813"},
+      {1.0 / 1048576, 6, "9.53674e-07"},  // 9.5367431640625e-07: no tie
+      {98765.4296875, 10, "98765.42969"},
+      {0.25, 1, "0.3"},
+  };
+  for (const auto& c : cases) {
+    const result_writer writer(output_format::table, {{0.9, "90%"}}, c.digits, arithmetic::legacy);
+    const std::string row = writer.rows({1, 0.0}, std::vector<limit_result>{{c.limit, {}}});
+    EXPECT_EQ(row.substr(row.find_last_of(' ') + 1), std::string(c.text) + "\n") << c.limit;
+  }
+  // The exact arithmetic keeps correct rounding, ties to even.
+  const result_writer exact(output_format::table, {{0.9, "90%"}}, 7, arithmetic::exact);
+  const std::string row = exact.rows({1, 0.0}, std::vector<limit_result>{{77373.125, {}}});
+  EXPECT_EQ(row.substr(row.find_last_of(' ') + 1), "77373.12\n");
+}
+
 TEST(ResultWriter, TableDigitsAndLongLabels) {
   const result_writer writer(output_format::table, {{0.123456789, "12.3456789%"}}, 2,
                              arithmetic::exact);
@@ -92,19 +122,18 @@ TEST(ResultWriter, JsonLinePerLevel) {
             "{\"Nm\":10,\"b\":1e+20,\"cl\":0.9,\"limit\":12.5,\"error\":null}\n");
 }
 
-// The fields of a record "id, note, Nm, b", the first two carried.
-const std::vector<std::string> record = {"7", "say \"hi\", then\nleave", "5", "1"};
-const std::vector<std::size_t> carried_positions = {0, 1};
+// The carried fields of a record "id, note, Nm, b".
+const std::vector<std::string_view> record = {"7", "say \"hi\", then\nleave"};
 
 TEST(ResultWriter, CarriedColumnsComeFirstQuotedWhereNeeded) {
   result_writer csv(output_format::csv, {{0.9, "90%"}}, 7, arithmetic::exact);
   csv.carry({"id", "a, b"});
   EXPECT_EQ(csv.header(), "id,\"a, b\",Nm,b,cl,limit,error\n");
-  EXPECT_EQ(csv.rows({5, 1.0}, std::vector<limit_result>{{8.5, {}}}, {record, carried_positions}),
+  EXPECT_EQ(csv.rows({5, 1.0}, std::vector<limit_result>{{8.5, {}}}, {record}),
             "7,\"say \"\"hi\"\", then\nleave\",5,1,0.9,8.5,\n");
   result_writer json(output_format::json, {{0.9, "90%"}}, 7, arithmetic::exact);
   json.carry({"id", "a\tb"});
-  EXPECT_EQ(json.rows({5, 1.0}, std::vector<limit_result>{{8.5, {}}}, {record, carried_positions}),
+  EXPECT_EQ(json.rows({5, 1.0}, std::vector<limit_result>{{8.5, {}}}, {record}),
             "{\"id\":\"7\",\"a\\tb\":\"say \\\"hi\\\", then\\nleave\",\"Nm\":5,\"b\":1,"
             "\"cl\":0.9,\"limit\":8.5,\"error\":null}\n");
 }
@@ -117,20 +146,21 @@ TEST(ResultWriter, FailedRequestKeepsItsRowsWithTheValuesRead) {
   result_writer csv(output_format::csv, levels, 7, arithmetic::exact);
   csv.carry({"id", "note"});
   std::string out;
-  csv.append_error_rows(out, read, "b 'x, y' is not a number", {record, carried_positions});
+  csv.append_error_rows(out, read, "b 'x, y' is not a number", {record});
   const std::string start = "7,\"say \"\"hi\"\", then\nleave\",5,,";
   EXPECT_EQ(out, start + "0.9,,\"b 'x, y' is not a number\"\n" + start +
                      "0.95,,\"b 'x, y' is not a number\"\n");
   out.clear();
   // A record too short for its carried fields leaves them empty.
-  csv.append_error_rows(out, request_line{}, "expected 4 fields", {{}, carried_positions});
+  csv.append_error_rows(out, request_line{}, "expected 4 fields", {});
   EXPECT_EQ(out, ",,,,0.9,,expected 4 fields\n,,,,0.95,,expected 4 fields\n");
 
   const result_writer wide(output_format::json, levels, 7, arithmetic::exact, true);
   out.clear();
   wide.append_error_rows(out, read, "b \"x\"", {});
-  EXPECT_EQ(out,
-            "{\"Nm\":5,\"b\":null,\"limit_90%\":null,\"limit_95%\":null,\"error\":\"b \\\"x\\\"\"}\n");
+  EXPECT_EQ(
+      out,
+      "{\"Nm\":5,\"b\":null,\"limit_90%\":null,\"limit_95%\":null,\"error\":\"b \\\"x\\\"\"}\n");
 
   const result_writer table(output_format::table, levels, 7, arithmetic::exact);
   out.clear();

@@ -4,8 +4,9 @@
 
 #include "console/console_state.hpp"
 #include "console/console_unit.hpp"
+#include "console/integer_text.hpp"
 #include "console/line_input.hpp"
-#include "console/number_text.hpp"
+#include "console/real_text.hpp"
 #include "runtime/run_time_messages.hpp"
 
 namespace console {

@@ -8,6 +8,7 @@
 
 #include "console/test_requests.hpp"
 #include "support/child_process.hpp"
+#include "support/report_texts.hpp"
 
 namespace console {
 namespace {

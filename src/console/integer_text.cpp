@@ -1,7 +1,8 @@
+#include "console/integer_text.hpp"
+
 #include <cstring>
 
 #include "console/console_unit.hpp"
-#include "console/number_text.hpp"
 #include "runtime/run_time_messages.hpp"
 
 namespace console {

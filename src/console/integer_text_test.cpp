@@ -1,3 +1,5 @@
+#include "console/integer_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "console/number_text.hpp"
 #include "console/number_text_test_support.hpp"
 #include "support/child_process.hpp"
+#include "support/report_texts.hpp"
 
 namespace console {
 namespace {
 
 using number_text_testing::bytes;
-using number_text_testing::read_error_report;
+using test_support::read_error_report;
 
 struct integer_case {
   std::string text;

@@ -17,6 +17,7 @@
 #include "support/child_process.hpp"
 #include "support/pseudo_terminal.hpp"
 #include "support/pty_session.hpp"
+#include "support/report_texts.hpp"
 
 namespace console {
 namespace {

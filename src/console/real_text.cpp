@@ -1,10 +1,11 @@
+#include "console/real_text.hpp"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 #include "console/console_unit.hpp"
-#include "console/number_text.hpp"
 #include "runtime/floating_point.hpp"
 #include "runtime/run_time_messages.hpp"
 

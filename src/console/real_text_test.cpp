@@ -1,3 +1,5 @@
+#include "console/real_text.hpp"
+
 #include <fenv.h>
 #include <gtest/gtest.h>
 
@@ -7,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "console/number_text.hpp"
 #include "console/number_text_test_support.hpp"
 #include "runtime/floating_point.hpp"
 #include "support/child_process.hpp"
+#include "support/report_texts.hpp"
 
 namespace console {
 namespace {
 
 using number_text_testing::bytes;
-using number_text_testing::read_error_report;
+using test_support::read_error_report;
 
 struct real_case {
   std::string text;
@@ -209,7 +211,7 @@ const std::vector<error_case>& real_errors() {
       {"3.4028235e38", 6104},
       {"-3.4028235e38", 6104},
       {"3.40282346638529e38", 6104},
-      {"1" + std::string(40, '0'), 6104},
+      {std::string("1").append(40, '0'), 6104},
   };
   return cases;
 }

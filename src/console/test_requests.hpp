@@ -11,7 +11,6 @@
 #include "console/console_unit.hpp"
 #include "console/free_input.hpp"
 #include "platform/standard_handles.hpp"
-#include "runtime/run_time_messages.hpp"
 
 namespace test_support {
 
@@ -64,12 +63,6 @@ inline void read_requests(int statements) {
     console::free_input_end();
     print_now(request_text(Nm, b));
   }
-}
-
-/// The exact standard error of a failed input statement.
-inline std::string read_error_report(int number) {
-  return "\r\nrun-time error F" + std::to_string(number) + ": READ(CON)\r\n- " +
-         runtime::run_time_message(number) + "\r\n";
 }
 
 }  // namespace test_support

@@ -79,8 +79,7 @@ void run_dialogue() {
 
     // All three limits are computed before anything is printed.
     for (int i = 0; i < 3; ++i) {
-      results[i] =
-          effect_limit::legacy_answer(Nm, b, levels[i].confidence, console::pause_prompt).value;
+      results[i] = library::legacy_answer(Nm, b, levels[i].confidence, console::pause_prompt).value;
     }
     for (int i = 0; i < 3; ++i) {
       console::output_begin(default_output_unit, nullptr, 0);

@@ -4,7 +4,7 @@
 #include "library/floating_point_hold.hpp"
 #include "limit/legacy_limit.hpp"
 
-namespace effect_limit {
+namespace library {
 
 limit::search_result legacy_answer(std::int32_t Nm, float b, double confidence,
                                    const limit::pause_function& pause) {
@@ -14,10 +14,10 @@ limit::search_result legacy_answer(std::int32_t Nm, float b, double confidence,
   if (outcome.sound) return outcome.result;
   double exact;
   {
-    const floating_point_hold hold;
+    const effect_limit::floating_point_hold hold;
     exact = exact::exact_upper_limit(Nm, double(b), confidence);
   }
   return {float(exact), limit::search_stop::none};
 }
 
-}  // namespace effect_limit
+}  // namespace library

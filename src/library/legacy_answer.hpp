@@ -7,7 +7,7 @@
 
 #include "limit/upper_limit.hpp"
 
-namespace effect_limit {
+namespace library {
 
 /// The legacy limit for `Nm` (>= 0) events over background `b` (finite,
 /// >= 0) at `confidence` (0 < confidence < 1), stopping through `pause`
@@ -18,4 +18,4 @@ namespace effect_limit {
 limit::search_result legacy_answer(std::int32_t Nm, float b, double confidence,
                                    const limit::pause_function& pause);
 
-}  // namespace effect_limit
+}  // namespace library

@@ -28,11 +28,12 @@ TEST(SumMemo, StartsAfreshWhenFull) {
   thread_state = {};
   select_sum_memo(5, 1.0f);
   for (std::size_t i = 0; i < max_signal_sums; ++i) remember_sums(float(i), 0.5f, 0.75f);
-  EXPECT_EQ(thread_state.memo.signal_sums.size(), max_signal_sums);
+  // Full, it still holds every sum it took, the first and the last.
   EXPECT_NE(memo_signal_sum(0.0f), nullptr);
+  EXPECT_NE(memo_signal_sum(float(max_signal_sums - 1)), nullptr);
   remember_sums(-1.0f, 0.125f, 0.75f);
-  EXPECT_EQ(thread_state.memo.signal_sums.size(), 1u);
   EXPECT_EQ(memo_signal_sum(0.0f), nullptr);
+  EXPECT_EQ(memo_signal_sum(float(max_signal_sums - 1)), nullptr);
   EXPECT_EQ(*memo_signal_sum(-1.0f), 0.125f);
   EXPECT_EQ(*memo_background_sum(), 0.75f);
 }

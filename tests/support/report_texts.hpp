@@ -40,4 +40,16 @@ inline std::string report_text(int number) {
   return "";
 }
 
+/// The whole report a failed console statement of `kind` ("READ" or
+/// "WRITE") writes to standard error for report F`number`.
+inline std::string statement_report(int number, const std::string& kind) {
+  return "\r\nrun-time error F" + std::to_string(number) + ": " + kind + "(CON)\r\n- " +
+         report_text(number) + "\r\n";
+}
+
+/// The whole report of a failed READ statement.
+inline std::string read_error_report(int number) {
+  return statement_report(number, "READ");
+}
+
 }  // namespace test_support
