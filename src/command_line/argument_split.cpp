@@ -12,12 +12,13 @@ namespace command_line {
 namespace {
 
 // The options that take a value, which is the next argument unless attached.
-constexpr std::array<std::string_view, 7> long_with_value = {
-    "--cl", "--format", "--input", "--digits", "--column", "--delimiter", "--jobs"};
+constexpr std::array<std::string_view, 13> long_with_value = {
+    "--cl",   "--format",  "--input", "--digits", "--column",    "--delimiter", "--jobs",
+    "--b-sd", "--b-prior", "--eff",   "--eff-sd", "--eff-prior", "--interval"};
 constexpr std::string_view short_with_value = "cfij";
 // The options that take none.
-constexpr std::array<std::string_view, 4> long_flags = {"--help", "--version", "--legacy",
-                                                        "--wide"};
+constexpr std::array<std::string_view, 5> long_flags = {"--help", "--version", "--legacy", "--wide",
+                                                        "--expected"};
 
 bool is_word(std::string_view text, std::string_view word) {
   if (text.size() != word.size()) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "command_line/quoted_text.hpp"
 
@@ -102,11 +103,11 @@ std::string read_column_names(const std::vector<std::string>& texts, column_name
   return {};
 }
 
-column_layout layout_without_header() {
+column_layout layout_without_header(const column_needs& needs) {
   column_layout layout;
   layout.field_count = 0;
   for (std::size_t i = 0; i < known_column_count; ++i) {
-    if (known_columns[i].required) {
+    if (known_columns[i].required && !(needs.background_only && i == index_of(column_id::Nm))) {
       layout.position[i] = layout.field_count++;
     } else {
       layout.position[i] = column_layout::absent;
@@ -131,7 +132,7 @@ bool is_header(std::span<const std::string> fields, const column_names& names) {
 }
 
 header_layout read_header(std::span<const std::string> fields, const column_names& names,
-                          std::span<const std::string> reserved) {
+                          std::span<const std::string> reserved, const column_needs& needs) {
   header_layout result;
   column_layout& layout = result.layout;
   layout.field_count = fields.size();
@@ -143,6 +144,7 @@ header_layout read_header(std::span<const std::string> fields, const column_name
     for (std::size_t i = 0; i < known_column_count; ++i) {
       if (same_ignoring_case(names.header_name[i], trimmed(field))) known = i;
     }
+    if (known == index_of(column_id::Nm) && needs.background_only) continue;
     if (known != known_column_count) {
       if (layout.position[known] != column_layout::absent) {
         result.error = "the header has two columns " + quoted_text(names.header_name[known]) +
@@ -155,7 +157,21 @@ header_layout read_header(std::span<const std::string> fields, const column_name
     layout.carried.push_back(at);
     layout.carried_name.push_back(field);
   }
+  // A sideband stands in for b: Noff and tau, each useless alone.
+  const bool sideband = layout.has(column_id::Noff) || layout.has(column_id::tau);
+  if (sideband) {
+    for (const auto& [id, other] :
+         {std::pair{column_id::Noff, column_id::tau}, std::pair{column_id::tau, column_id::Noff}}) {
+      if (layout.has(id)) continue;
+      result.error = "the header has a column " + quoted_text(names.header_name[index_of(other)]) +
+                     " but no column " + quoted_text(names.header_name[index_of(id)]) +
+                     ": a sideband is given by Noff and tau (" + header_list(fields) + ")";
+      return result;
+    }
+  }
   for (std::size_t i = 0; i < known_column_count; ++i) {
+    if (i == index_of(column_id::Nm) && needs.background_only) continue;
+    if (i == index_of(column_id::b) && sideband) continue;
     if (known_columns[i].required && layout.position[i] == column_layout::absent) {
       result.error = "the header has no column " + quoted_text(names.header_name[i]);
       if (names.header_name[i] != known_columns[i].name) {

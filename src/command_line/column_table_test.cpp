@@ -63,7 +63,7 @@ TEST(ColumnTable, BadColumnOptionsAreRefused) {
   } cases[] = {
       {{"Nm"}, "'Nm' is not COLUMN=NAME (e.g. Nm=counts)"},
       {{"Nm=a,"}, "'' is not COLUMN=NAME (e.g. Nm=counts)"},
-      {{"tau=x"}, "'tau' is not a column of a request (Nm, b)"},
+      {{"rate=x"}, "'rate' is not a column of a request (Nm, b, b_sd, eff, eff_sd, Noff, tau)"},
       {{"b="}, "no name for b"},
       {{"Nm=x", "b=X"}, "Nm and b cannot both be read from 'x'"},
   };
@@ -99,6 +99,40 @@ TEST(ColumnTable, BadHeadersAreRefusedNamingTheColumn) {
   for (const auto& c : cases) {
     EXPECT_EQ(read_header(c.fields, c.names, csv_columns).error, c.error);
   }
+}
+
+TEST(ColumnTable, SidebandStandsInForBAndNeedsBothItsColumns) {
+  const header_layout sideband = read_header(std::vector<std::string>{"nm", "TAU", "noff", "eff"},
+                                             default_column_names(), csv_columns);
+  ASSERT_EQ(sideband.error, "");
+  EXPECT_FALSE(sideband.layout.has(column_id::b));
+  EXPECT_EQ(sideband.layout.position[index_of(column_id::Noff)], 2u);
+  EXPECT_EQ(sideband.layout.position[index_of(column_id::tau)], 1u);
+  EXPECT_EQ(sideband.layout.position[index_of(column_id::eff)], 3u);
+  EXPECT_TRUE(sideband.layout.carried.empty());
+  EXPECT_EQ(
+      read_header(std::vector<std::string>{"Nm", "tau"}, default_column_names(), csv_columns).error,
+      "the header has a column 'tau' but no column 'Noff': a sideband is given by Noff and "
+      "tau ('Nm', 'tau')");
+}
+
+// For expected limits a request is its background: lines hold b alone, and
+// a header's Nm column is skipped, neither read nor carried.
+TEST(ColumnTable, BackgroundOnlyRequestsSkipNm) {
+  const column_needs background_only{true};
+  const column_layout plain = layout_without_header(background_only);
+  EXPECT_EQ(plain.field_count, 1u);
+  EXPECT_EQ(plain.position[index_of(column_id::b)], 0u);
+  EXPECT_FALSE(plain.has(column_id::Nm));
+  const header_layout named = read_header(std::vector<std::string>{"id", "Nm", "b"},
+                                          default_column_names(), csv_columns, background_only);
+  ASSERT_EQ(named.error, "");
+  EXPECT_FALSE(named.layout.has(column_id::Nm));
+  EXPECT_EQ(named.layout.carried_name, (std::vector<std::string>{"id"}));
+  EXPECT_EQ(read_header(std::vector<std::string>{"b"}, default_column_names(), csv_columns,
+                        background_only)
+                .error,
+            "");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "command_line/command_line.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line/analysis_runner.hpp"
+#include "command_line/analysis_writer.hpp"
 #include "command_line/column_table.hpp"
 #include "command_line/input_records.hpp"
 #include "command_line/options.hpp"
@@ -29,25 +33,124 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
+// Today's runner and the analysis runner, one of which answers: the
+// analysis runner when an option asks for it, or the first input's header
+// has a column of its own (b_sd, eff, eff_sd, Noff, tau).
+class answering {
+ public:
+  answering(request_runner& plain, analysis_runner& analysis, bool analysing)
+      : plain_(plain), analysis_(analysis), analysing_(analysing) {}
+
+  bool analysing() const { return analysing_; }
+  void analyse() { analysing_ = true; }
+  bool begun() const { return begun_; }
+
+  void begin() {
+    begun_ = true;
+    analysing_ ? analysis_.begin() : plain_.begin();
+  }
+  std::vector<std::string> own_columns() const {
+    return analysing_ ? analysis_.writer().own_columns() : plain_.own_columns();
+  }
+  void carry(const std::vector<std::string>& names) {
+    plain_.carry(names);
+    analysis_.writer().carry(names);
+  }
+  analysis_writer& analysis_output() { return analysis_.writer(); }
+  void answer(const request_place& where, const request_line& r,
+              const carried_fields& carried = {}) {
+    analysing_ ? analysis_.answer(where, r, carried) : plain_.answer(where, r.value, carried);
+  }
+  void reject(const request_place& where, const request_line& read, std::string_view message,
+              const carried_fields& carried = {}) {
+    analysing_ ? analysis_.reject(where, read, message, carried)
+               : plain_.reject(where, read, message, carried);
+  }
+  void fail(const std::string& message) {
+    analysing_ ? analysis_.fail(message) : plain_.fail(message);
+  }
+  void report(const std::string& message) {
+    analysing_ ? analysis_.report(message) : plain_.report(message);
+  }
+  void flush() { analysing_ ? analysis_.flush() : plain_.flush(); }
+  bool all_answered() { return plain_.all_answered() && analysis_.all_answered(); }
+
+ private:
+  request_runner& plain_;
+  analysis_runner& analysis_;
+  bool analysing_;
+  bool begun_ = false;
+};
+
 // Requests given as arguments: "argument N" names the request by the
-// position of its Nm among the request values (1, 3, 5, ...).
-void answer_values(const std::vector<std::string>& values, request_runner& runner) {
-  for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+// position of its Nm among the request values (1, 3, 5, ...); for expected
+// limits a request is its b alone (1, 2, 3, ...).
+void answer_values(const std::vector<std::string>& values, answering& runner,
+                   bool background_only) {
+  const std::size_t step = background_only ? 1 : 2;
+  for (std::size_t i = 0; i + step <= values.size(); i += step) {
     const request_place where{nullptr, std::int64_t(i + 1)};
-    const Nm_value Nm = read_Nm(values[i]);
-    const b_value b = read_b(values[i + 1]);
+    const Nm_value Nm = background_only ? Nm_value{} : read_Nm(values[i]);
+    const b_value b = read_b(values[i + step - 1]);
     request_line read;
-    read.has_Nm = Nm.error.empty();
+    read.has_Nm = !background_only && Nm.error.empty();
     read.has_b = b.error.empty();
-    read.value = {Nm.value, b.value};
+    read.value.Nm = Nm.value;
+    read.value.b = b.value;
     if (!Nm.error.empty()) {
       runner.reject(where, read, Nm.error);
     } else if (!b.error.empty()) {
       runner.reject(where, read, b.error);
     } else {
-      runner.answer(where, read.value);
+      runner.answer(where, read);
     }
   }
+}
+
+// The groups of analysis columns a header has.
+shown_columns analysis_columns_of(const column_layout& layout) {
+  shown_columns columns;
+  columns.b_sd = layout.has(column_id::b_sd);
+  columns.sideband = layout.has(column_id::Noff) || layout.has(column_id::tau);
+  columns.eff = layout.has(column_id::eff) || layout.has(column_id::eff_sd);
+  return columns;
+}
+
+std::string analysis_column_list(const column_layout& layout, const column_names& names) {
+  std::string list;
+  for (const column_id id :
+       {column_id::b_sd, column_id::eff, column_id::eff_sd, column_id::Noff, column_id::tau}) {
+    if (!layout.has(id)) continue;
+    list += (list.empty() ? "" : ", ") + quoted_text(names.header_name[index_of(id)]);
+  }
+  return list;
+}
+
+// Settles the analysis columns the output shows on the options' and the
+// first input's, and checks that a later input has none beyond those.
+// Returns a usage error, or nothing.
+std::string settle_analysis(const column_layout& layout, const options& settings, bool first,
+                            answering& runner) {
+  const shown_columns own = analysis_columns_of(layout);
+  if (!own.b_sd && !own.sideband && !own.eff) return {};
+  const std::string list = analysis_column_list(layout, settings.columns);
+  if (settings.how == effect_limit::arithmetic::legacy) {
+    return "the columns " + list +
+           " need the exact arithmetic: --legacy computes limits over a known background only";
+  }
+  shown_columns shown = runner.analysis_output().shown();
+  if (!first || runner.begun()) {
+    if (runner.analysing() && shown.holds(own)) return {};
+    return "the columns " + list + " are not in the output, whose columns were settled " +
+           (first ? std::string("before this header was read (at a terminal, use -f csv or json)")
+                  : "by the first input");
+  }
+  runner.analyse();
+  shown.b_sd = shown.b_sd || own.b_sd;
+  shown.sideband = shown.sideband || own.sideband;
+  shown.eff = shown.eff || own.eff;
+  runner.analysis_output().show(shown);
+  return {};
 }
 
 // What the inputs share: the columns the output carries, named by the first
@@ -60,7 +163,7 @@ struct carried_columns {
 // Settles the output's carried columns on the first input's, and checks
 // that a later input carries the same.  Returns a usage error, or nothing.
 std::string settle_columns(const column_layout& layout, const std::string& name,
-                           carried_columns& shared, request_runner& runner, output_format format) {
+                           carried_columns& shared, answering& runner, output_format format) {
   if (!shared.names) {
     shared.names = layout.carried_name;
     shared.first_input = name;
@@ -95,10 +198,11 @@ carried_fields pick_carried(std::span<const std::string> fields,
 // record may be a header of column names.  Returns a usage error (a bad
 // header), or nothing.
 std::string answer_records(const input_file& file, const std::string& name, const options& settings,
-                           carried_columns& shared, request_runner& runner) {
+                           carried_columns& shared, answering& runner) {
   input_records records(
       file.fd, [&runner] { runner.flush(); }, settings.forced_delimiter);
-  column_layout layout = layout_without_header();
+  const column_needs needs{settings.analysis.expected};
+  column_layout layout = layout_without_header(needs);
   std::vector<std::string_view> carried_texts;
   bool first = true;
   for (;;) {
@@ -115,9 +219,17 @@ std::string answer_records(const input_file& file, const std::string& name, cons
       const bool header =
           status == input_records::status::record && is_header(records.fields(), settings.columns);
       if (header) {
-        header_layout read = read_header(records.fields(), settings.columns, runner.own_columns());
+        header_layout read =
+            read_header(records.fields(), settings.columns, runner.own_columns(), needs);
         if (!read.error.empty()) return place + ": " + read.error;
         layout = std::move(read.layout);
+        std::string error = settle_analysis(layout, settings, !shared.names.has_value(), runner);
+        if (!error.empty()) return place + ": " + error;
+        if (runner.analysing()) {
+          // The analysis output has columns of its own that a carried one may not take.
+          read = read_header(records.fields(), settings.columns, runner.own_columns(), needs);
+          if (!read.error.empty()) return place + ": " + read.error;
+        }
       } else if (settings.columns.mapped) {
         return place + ": --column needs a header line, not " + quoted_text(records.text());
       }
@@ -142,7 +254,7 @@ std::string answer_records(const input_file& file, const std::string& name, cons
         runner.reject(where, read, read.error, carried);
         break;
       case line_kind::request:
-        runner.answer(where, read.value, carried);
+        runner.answer(where, read, carried);
         break;
     }
   }
@@ -166,13 +278,22 @@ int run_command_line(int argc, char** argv) {
   opened_inputs inputs = open_inputs(settings.inputs, held.input_closed);
   if (!inputs.error.empty()) return usage_error(inputs.error);
 
-  request_runner runner(
+  request_runner plain(
       result_writer(settings.format, settings.levels, settings.digits, settings.how, settings.wide),
       settings.how, stdout, stderr, settings.threads);
-  // The table's header does not depend on the inputs' columns: it goes out
-  // at once, before any input is waited for.
-  if (settings.format == output_format::table || !settings.values.empty()) runner.begin();
-  answer_values(settings.values, runner);
+  analysis_runner analysis(analysis_writer(settings.format, settings.levels, settings.digits,
+                                           settings.wide, settings.analysis),
+                           settings.analysis, stdout, stderr, settings.threads);
+  answering runner(plain, analysis, settings.analysis.in_use());
+  // The header goes out at once for requests given as arguments, and for a
+  // table read from a terminal, before its first line is waited for; else
+  // when the first input's header has settled the columns.
+  if (!settings.values.empty() ||
+      (settings.format == output_format::table && !inputs.files.empty() &&
+       ::isatty(inputs.files.front().fd) != 0)) {
+    runner.begin();
+  }
+  answer_values(settings.values, runner, settings.analysis.expected);
   carried_columns shared;
   // The names as messages show them, kept while blocks that name them are in flight.
   std::vector<std::string> names;

@@ -35,7 +35,8 @@ class usage_formatter : public CLI::Formatter {
            "background b: for the requests given as arguments, read from files (\"-\" is\n"
            "standard input), or else read from standard input.  A request line holds\n"
            "Nm and b separated by blanks, or is a record of comma-, semicolon- or\n"
-           "tab-separated values with a header naming the columns Nm and b.\n"
+           "tab-separated values with a header naming the columns Nm and b, and for\n"
+           "uncertainties b_sd, eff, eff_sd, or Noff and tau in place of b.\n"
            "With no argument at all, effect-limit starts its interactive dialogue.\n";
   }
   std::string make_positionals(const CLI::App*) const override { return {}; }
@@ -67,6 +68,7 @@ parsed_options parse_options(int argc, const char* const* argv) {
   std::string delimiter_text;
   std::string jobs_text;
   std::vector<std::string> column_texts;
+  analysis_option_texts analysis_texts;
   bool legacy = false;
 
   const auto usage_error = [](std::string text) {
@@ -115,6 +117,7 @@ parsed_options parse_options(int argc, const char* const* argv) {
                  "significant digits of the table's limits\n(default " +
                      std::to_string(default_digits) + ", 1.." + std::to_string(max_digits) + ")")
       ->type_name("N");
+  add_analysis_options(app, analysis_texts);
 
   try {
     std::vector<std::string> arguments(sorted.options.rbegin(), sorted.options.rend() - 1);
@@ -186,13 +189,23 @@ parsed_options parse_options(int argc, const char* const* argv) {
   const std::string column_error = read_column_names(column_texts, settings.columns);
   if (!column_error.empty()) return usage_error("--column: " + column_error);
 
+  const std::string analysis_error = read_analysis_options(app, analysis_texts, settings.analysis);
+  if (!analysis_error.empty()) return usage_error(analysis_error);
+
   settings.how = legacy ? effect_limit::arithmetic::legacy : effect_limit::arithmetic::exact;
+  if (legacy && !settings.analysis.first_given.empty()) {
+    // The single-precision arithmetic has only the known background.
+    return usage_error(
+        "--legacy computes limits over a known background only: it cannot be "
+        "combined with " +
+        settings.analysis.first_given);
+  }
 
   if (!settings.values.empty() && !settings.inputs.empty()) {
     return usage_error("the argument " + quoted_text(settings.values.front()) +
                        " cannot be combined with -i: give requests as arguments or in files");
   }
-  if (settings.values.size() % 2 != 0) {
+  if (settings.values.size() % 2 != 0 && !settings.analysis.expected) {
     return usage_error("the value " + quoted_text(settings.values.back()) + " (argument " +
                        std::to_string(settings.values.size()) +
                        ") has no b: requests are given as pairs NM B");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line/analysis_options.hpp"
 #include "command_line/column_table.hpp"
 #include "command_line/confidence_list.hpp"
 #include "command_line/field_split.hpp"
@@ -27,9 +28,11 @@ struct options {
   bool wide = false;                                               ///< --wide
   std::optional<delimiter> forced_delimiter;                       ///< --delimiter
   column_names columns = default_column_names();                   ///< --column
+  analysis_options analysis;        ///< --b-sd, --eff, --interval, --expected, ...
   unsigned threads = 1;             ///< -j: the threads that answer requests
   std::vector<std::string> inputs;  ///< -i files in order; none when values are given
-  std::vector<std::string> values;  ///< the request values given as arguments: NM B pairs
+  std::vector<std::string>
+      values;  ///< the request values given as arguments: NM B pairs (B alone with --expected)
 };
 
 /// The outcome of reading the arguments.

@@ -76,7 +76,8 @@ TEST(Options, UsageErrorsQuoteTheText) {
        "--digits applies to the table format only: csv and json give every number as the "
        "shortest text that reads back to it"},
       {{"--delimiter", "|"}, "--delimiter: '|' is not comma, semicolon, tab or blanks"},
-      {{"--column", "N=x"}, "--column: 'N' is not a column of a request (Nm, b)"},
+      {{"--column", "N=x"},
+       "--column: 'N' is not a column of a request (Nm, b, b_sd, eff, eff_sd, Noff, tau)"},
       {{"--column", "Nm=x", "5", "1"},
        "--column applies to input files, not to requests given as arguments"},
   };

@@ -1,6 +1,7 @@
 #include "command_line/request_line.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "command_line/field_split.hpp"
@@ -15,13 +16,16 @@ std::string field_count_error(std::size_t found, std::string_view text, const co
                               const field_reading& how) {
   if (layout.header.empty()) {
     std::string names;
-    for (const known_column& column : known_columns) {
-      if (!column.required) continue;
-      if (!names.empty()) names += ' ';
-      names += column.name;
+    for (std::size_t at = 0; at < layout.field_count; ++at) {
+      for (std::size_t i = 0; i < known_column_count; ++i) {
+        if (layout.position[i] != at) continue;
+        if (!names.empty()) names += ' ';
+        names += known_columns[i].name;
+      }
     }
-    std::string error = "expected " + std::to_string(layout.field_count) + " values (" + names +
-                        "), found " + std::to_string(found) + " in " + quoted_text(text);
+    std::string error = "expected " + std::to_string(layout.field_count) +
+                        (layout.field_count == 1 ? " value (" : " values (") + names + "), found " +
+                        std::to_string(found) + " in " + quoted_text(text);
     if (how.decimal_comma_split) {
       error += " (the decimal point is '.', not ',')";
     } else if (how.delimited && found > layout.field_count) {
@@ -81,25 +85,73 @@ request_line read_request_fields(std::span<const std::string> fields, std::strin
     line.error = field_count_error(fields.size(), text, layout, how);
     return line;
   }
-  std::string Nm_scratch;
-  std::string b_scratch;
-  const std::string& Nm_field = fields[layout.position[index_of(column_id::Nm)]];
-  const std::string_view Nm_text = value_text(Nm_field, how, Nm_scratch);
-  const Nm_value Nm = Nm_text.empty() ? Nm_value{0, "Nm is empty"} : read_Nm(Nm_text);
-  if (!Nm.error.empty()) {
-    line.error = value_error(Nm.error, Nm_text, Nm_field, how, read_Nm);
-  } else {
-    line.value.Nm = Nm.value;
+  // Each value of the record, in column order; the first error is the line's.
+  std::string scratch;
+  const auto note = [&line](std::string error) {
+    if (line.error.empty()) line.error = std::move(error);
+  };
+  const auto field_of = [&](column_id id) -> const std::string* {
+    return layout.has(id) ? &fields[layout.position[index_of(id)]] : nullptr;
+  };
+  // The text of the value in column `id`: empty when absent or blank.
+  const auto text_of = [&](column_id id) -> std::string_view {
+    const std::string* field = field_of(id);
+    return field == nullptr ? std::string_view() : value_text(*field, how, scratch);
+  };
+  // The value in column `id`, or nothing when it is empty or not a value.
+  const auto read = [&](column_id id, auto reader) -> std::optional<decltype(reader("").value)> {
+    const std::string_view value = text_of(id);
+    if (value.empty()) return std::nullopt;
+    auto result = reader(value);
+    if (!result.error.empty()) {
+      note(value_error(result.error, value, *field_of(id), how, reader));
+      return std::nullopt;
+    }
+    return result.value;
+  };
+  const auto real = [&](column_id id, bool positive) -> std::optional<double> {
+    const std::string_view name = known_columns[index_of(id)].name;
+    const std::optional<double> value =
+        read(id, [name](std::string_view t) { return read_nonnegative(name, t); });
+    if (value && positive && *value == 0.0) {
+      note(std::string(name) + " " + quoted_text(trimmed_blanks(*field_of(id))) +
+           " is not positive");
+      return std::nullopt;
+    }
+    return value;
+  };
+
+  if (layout.has(column_id::Nm) && text_of(column_id::Nm).empty()) note("Nm is empty");
+  if (const std::optional<std::int64_t> Nm = read(column_id::Nm, read_Nm)) {
+    line.value.Nm = *Nm;
     line.has_Nm = true;
   }
-  const std::string& b_field = fields[layout.position[index_of(column_id::b)]];
-  const std::string_view b_text = value_text(b_field, how, b_scratch);
-  const b_value b = b_text.empty() ? b_value{0.0, "b is empty"} : read_b(b_text);
-  if (!b.error.empty()) {
-    if (line.error.empty()) line.error = value_error(b.error, b_text, b_field, how, read_b);
-  } else {
-    line.value.b = b.value;
+  if (const std::optional<double> b = read(column_id::b, read_b)) {
+    line.value.b = *b;
     line.has_b = true;
+  }
+  analysis_values& more = line.more;
+  more.b_sd = real(column_id::b_sd, false);
+  more.eff = real(column_id::eff, true);
+  more.eff_sd = real(column_id::eff_sd, false);
+  more.Noff = read(column_id::Noff, [](std::string_view t) { return read_count("Noff", t); });
+  more.tau = real(column_id::tau, true);
+
+  // The background: b, or a sideband's Noff and tau, never both.
+  const bool b_given = !text_of(column_id::b).empty();
+  const bool Noff_given = !text_of(column_id::Noff).empty();
+  const bool tau_given = !text_of(column_id::tau).empty();
+  if (b_given && (Noff_given || tau_given)) {
+    note("b " + quoted_text(trimmed_blanks(*field_of(column_id::b))) +
+         " is given with a sideband: the background is b, or Noff and tau, not both");
+  } else if (Noff_given && !text_of(column_id::b_sd).empty()) {
+    note("b_sd " + quoted_text(trimmed_blanks(*field_of(column_id::b_sd))) +
+         " is given with a sideband, whose counts give the background's uncertainty");
+  } else if (Noff_given != tau_given) {
+    note(std::string(Noff_given ? "tau" : "Noff") +
+         " is empty: a sideband is given by Noff and tau");
+  } else if (!b_given && !Noff_given) {
+    note(layout.has(column_id::Noff) ? "b is empty, and so is Noff" : "b is empty");
   }
   if (line.error.empty()) line.kind = line_kind::request;
   return line;
@@ -117,7 +169,8 @@ request_line read_request_line(std::string_view line) {
             {},
             false,
             false,
-            "missing value next to a comma in " + quoted_text(content)};
+            "missing value next to a comma in " + quoted_text(content),
+            {}};
   }
   field_reading how;
   how.decimal_comma_split = split.decimal_comma;

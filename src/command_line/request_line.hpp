@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_line/analysis_values.hpp"
 #include "command_line/column_table.hpp"
 
 namespace command_line {
@@ -35,6 +36,7 @@ struct request_line {
   bool has_Nm = false;                  ///< whether value.Nm was read
   bool has_b = false;                   ///< whether value.b was read
   std::string error;                    ///< why it is not one, when it is an error
+  analysis_values more;                 ///< the analysis columns' values read (none without them)
 };
 
 /// How the fields of a record are read.

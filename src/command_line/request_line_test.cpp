@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace command_line {
 namespace {
@@ -72,6 +73,50 @@ TEST(RequestLine, BadLinesGiveTheExactMessage) {
     const request_line read = read_request_line(c.line);
     EXPECT_EQ(read.kind, line_kind::error) << c.line;
     EXPECT_EQ(read.error, c.error) << c.line;
+  }
+}
+
+// A header with every analysis column: each field read into its value, an
+// empty one left to the options' defaults.
+TEST(RequestLine, AnalysisColumnsGiveTheirValues) {
+  const std::vector<std::string> names = {"Nm", "b", "b_sd", "eff", "eff_sd", "Noff", "tau"};
+  const header_layout header = read_header(names, default_column_names(), {});
+  ASSERT_EQ(header.error, "");
+  const auto read = [&header](const std::vector<std::string>& fields) {
+    return read_request_fields(fields, "", header.layout, field_reading{});
+  };
+  const request_line known = read({"5", "3", "1", "", "", "", ""});
+  ASSERT_EQ(known.kind, line_kind::request) << known.error;
+  EXPECT_EQ(known.value.b, 3.0);
+  EXPECT_EQ(known.more.b_sd, 1.0);
+  EXPECT_FALSE(known.more.eff || known.more.eff_sd || known.more.sideband());
+
+  const request_line sideband = read({"12", " ", "", "0.8", "0.1", "20", "4"});
+  ASSERT_EQ(sideband.kind, line_kind::request) << sideband.error;
+  EXPECT_FALSE(sideband.has_b);
+  EXPECT_EQ(sideband.more.Noff, 20);
+  EXPECT_EQ(sideband.more.tau, 4.0);
+  EXPECT_EQ(sideband.more.eff, 0.8);
+  EXPECT_EQ(sideband.more.eff_sd, 0.1);
+
+  const struct {
+    std::vector<std::string> fields;
+    const char* error;
+  } bad[] = {
+      {{"5", "3", "-1", "", "", "", ""}, "b_sd '-1' is negative"},
+      {{"5", "3", "", "-0", "", "", ""}, "eff '-0' is not positive"},
+      {{"5", "3", "", "1", "x", "", ""}, "eff_sd 'x' is not a number"},
+      {{"5", "", "", "", "", "1.5", "2"}, "Noff '1.5' is not an integer"},
+      {{"5", "", "", "", "", "1", "0"}, "tau '0' is not positive"},
+      {{"5", "", "", "", "", "", "2"}, "Noff is empty: a sideband is given by Noff and tau"},
+      {{"5", "", "", "", "", "", ""}, "b is empty, and so is Noff"},
+      {{"5", "1", "", "", "", "", "2"},
+       "b '1' is given with a sideband: the background is b, or Noff and tau, not both"},
+  };
+  for (const auto& c : bad) {
+    const request_line line = read(c.fields);
+    EXPECT_EQ(line.kind, line_kind::error) << c.error;
+    EXPECT_EQ(line.error, c.error);
   }
 }
 

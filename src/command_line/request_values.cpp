@@ -39,6 +39,14 @@ std::string value_error(std::string_view name, std::string_view text, std::strin
 }  // namespace
 
 Nm_value read_Nm(std::string_view text) {
+  return read_count("Nm", text);
+}
+
+b_value read_b(std::string_view text) {
+  return read_nonnegative("b", text);
+}
+
+Nm_value read_count(std::string_view name, std::string_view text) {
   // The common case, plain digits that fit: read at once.
   if (!text.empty() && text.size() <= max_Nm_digits &&
       text.find_first_not_of("0123456789") == text.npos) {
@@ -47,8 +55,8 @@ Nm_value read_Nm(std::string_view text) {
     if (value <= effect_limit::max_Nm) return {value, {}};
   }
   const auto parts = split_decimal(text);
-  if (!parts) return {0, value_error("Nm", text, "is not a number")};
-  if (parts->sign == '-' && !is_zero(*parts)) return {0, value_error("Nm", text, "is negative")};
+  if (!parts) return {0, value_error(name, text, "is not a number")};
+  if (parts->sign == '-' && !is_zero(*parts)) return {0, value_error(name, text, "is negative")};
 
   // The value is digits × 10^scale, decided on the decimal digits themselves:
   // "5.0000000000000001" must not pass as 5 the way its double would.
@@ -61,10 +69,10 @@ Nm_value read_Nm(std::string_view text) {
   scale += static_cast<std::int64_t>(digits.size() - 1 - last);
   digits.erase(last + 1);
 
-  if (scale < 0) return {0, value_error("Nm", text, "is not an integer")};
+  if (scale < 0) return {0, value_error(name, text, "is not an integer")};
   const auto too_large = [&] {
     return Nm_value{
-        0, value_error("Nm", text, "is larger than " + std::to_string(effect_limit::max_Nm))};
+        0, value_error(name, text, "is larger than " + std::to_string(effect_limit::max_Nm))};
   };
   if (static_cast<std::int64_t>(digits.size()) + scale > std::int64_t(max_Nm_digits)) {
     return too_large();
@@ -76,10 +84,10 @@ Nm_value read_Nm(std::string_view text) {
   return {value, {}};
 }
 
-b_value read_b(std::string_view text) {
+b_value read_nonnegative(std::string_view name, std::string_view text) {
   const auto parts = split_decimal(text);
-  if (!parts) return {0.0, value_error("b", text, "is not a number")};
-  if (parts->sign == '-' && !is_zero(*parts)) return {0.0, value_error("b", text, "is negative")};
+  if (!parts) return {0.0, value_error(name, text, "is not a number")};
+  if (parts->sign == '-' && !is_zero(*parts)) return {0.0, value_error(name, text, "is negative")};
 
   // from_chars takes no sign here: '+' it would refuse, and "-0" is 0.
   const std::string_view unsigned_text = parts->sign != 0 ? text.substr(1) : text;
@@ -87,9 +95,9 @@ b_value read_b(std::string_view text) {
   const char* const end = unsigned_text.data() + unsigned_text.size();
   const auto [stop, error] = std::from_chars(unsigned_text.data(), end, value);
   if (error == std::errc::result_out_of_range) {
-    return {0.0, value_error("b", text, "is out of range")};
+    return {0.0, value_error(name, text, "is out of range")};
   }
-  if (error != std::errc() || stop != end) return {0.0, value_error("b", text, "is not a number")};
+  if (error != std::errc() || stop != end) return {0.0, value_error(name, text, "is not a number")};
   return {value, {}};
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "command_line/quoted_text.hpp"
+#include "command_line/significant_text.hpp"
 
 namespace command_line {
 
@@ -25,24 +26,6 @@ std::string to_text(T value, Format... format) {
   std::string text;
   append_number(text, value, format...);
   return text;
-}
-
-// `value` with exactly `digits` significant digits, trailing zeros kept (as
-// printf's "%#.*g" without a bare trailing point): fixed form for decimal
-// exponents -4 to digits - 1, exponent form otherwise.  The exponent is the
-// one of the value rounded to `digits` digits (9.9999996 is 10.00000).
-void append_significant(std::string& out, double value, int digits) {
-  char buffer[number_buffer_size];
-  const auto scientific = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                        std::chars_format::scientific, digits - 1);
-  const char* const e = std::find(buffer, scientific.ptr, 'e');
-  int exponent = 0;
-  std::from_chars(e + (e[1] == '+' ? 2 : 1), scientific.ptr, exponent);
-  if (exponent < -4 || exponent >= digits) {
-    out.append(buffer, scientific.ptr);
-    return;
-  }
-  append_number(out, value, std::chars_format::fixed, digits - 1 - exponent);
 }
 
 // As append_significant, but an exact decimal tie is rounded up, as the
