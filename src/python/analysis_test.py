@@ -322,6 +322,45 @@ def test_arrays_of_requests_are_the_librarys_bits_too():
     assert ["%016x" % v for v in bits(module)] == [line[0] for line in library]
 
 
+RUNS = ("Nm,b,b_sd,Noff,tau,eff,eff_sd\n5,3,1,,,1,0\n12,,,20,4,0.8,0.08\n7,2.5,0,,,1.5,0.2\n"
+        "0,4,2,,,1,0\n")
+
+
+@pytest.mark.parametrize("priors", [{}, dict(b_prior="lognormal", eff_prior="lognormal"),
+                                    dict(b_prior="normal")])
+def test_the_command_lines_csv_holds_the_modules_values(tmp_path, priors):
+    runs = tmp_path / "runs.csv"
+    runs.write_text(RUNS)
+    options = [v for name, value in priors.items() for v in ("--" + name.replace("_", "-"), value)]
+    for mode in (["--interval", "upper"], ["--interval", "central"], ["--interval", "shortest"],
+                 ["--expected"]):
+        command = [os.environ["EFFECT_LIMIT_BINARY"], "-f", "csv", "-c", "0.6827,0.9"]
+        out = subprocess.run(command + mode + options + ["-i", str(runs)], capture_output=True,
+                             text=True, check=True).stdout
+        rows = list(csv.DictReader(out.splitlines()))
+        assert rows and all(row["error"] == "" for row in rows)
+        for row in rows:
+            request = dict(priors, cl=float(row["cl"]), eff=float(row["eff"]),
+                           eff_sd=float(row["eff_sd"]))
+            if row["Noff"]:
+                request.update(Noff=int(row["Noff"]), tau=float(row["tau"]))
+            else:
+                request.update(b=float(row["b"]), b_sd=float(row["b_sd"]))
+            if mode == ["--expected"]:
+                result = effect_limit.expected_limits_result(**request)
+                band = int(row["band"]) + 2
+                got, texts = [result.limit[band]], [row["limit"]]
+                assert result.Nm[band] == int(row["Nm"])
+            elif mode[1] == "upper":
+                got, texts = [effect_limit.upper_limit(int(row["Nm"]), **request)], [row["limit"]]
+            else:
+                got = effect_limit.credible_interval(int(row["Nm"]), **request, interval=mode[1])
+                texts = [row["lower"], row["upper"]]
+            # The csv's numbers are the shortest texts that read back to the double.
+            assert bits(got).tolist() == bits([float(text) for text in texts]).tolist(), \
+                (mode, row)
+
+
 # --- no uncertainty: today's limits ---------------------------------------------
 
 KNOWN_REQUESTS = [(0, 0.0), (1, 0.0), (5, 1.0), (3, 1.2), (10, 200.0), (100, 50.5), (0, 1e6),
