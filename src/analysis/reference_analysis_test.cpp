@@ -124,7 +124,8 @@ TEST(ReferenceAnalysis, EveryRowWithinItsShapesTolerance) {
       if (found == expected_cache.end()) {
         found = expected_cache.emplace(row.request, expected_limits(row.b, row.eff, row.cl)).first;
       }
-      const expected_point& point = found->second[std::size_t(row.band + 2)];
+      const int slot = row.band + 2;  // bands -2 .. 2 in order
+      const expected_point& point = found->second[static_cast<std::size_t>(slot)];
       EXPECT_EQ(point.Nm, row.Nm) << row.line;
       upper = point.limit;
     }
