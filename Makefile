@@ -51,8 +51,8 @@ install: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The Python module against SciPy's closed form runs with the interpreter the
-# module was built for.
+# The Python module, and the command line on a million requests, against
+# SciPy's closed form run with the interpreter the module was built for.
 PYTHON = $$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' $(BUILD_DIR)/CMakeCache.txt)
 
 bench: build
@@ -60,6 +60,7 @@ bench: build
 	$(BUILD_DIR)/effect-limit-bench
 	$(BUILD_DIR)/effect-limit-accuracy
 	PYTHONPATH=$(BUILD_DIR)/python $(PYTHON) bench/python_limits_bench.py
+	$(PYTHON) bench/command_line_bench.py $(BUILD_DIR)/effect-limit
 
 figures: build
 	PYTHONPATH=$(BUILD_DIR)/python MPLBACKEND=Agg $(PYTHON) scripts/make-figures doc

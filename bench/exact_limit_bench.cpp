@@ -1,7 +1,13 @@
 // The exact solver: time per confidence level (one call per iteration) for
-// representative requests.
+// representative requests, each beside Boost's closed form
+//   gamma_q_inv(n, (1 - CL) gamma_q(n, b)) - b,
+// in double precision throughout (no promotion to long double, as the
+// solver's own calls), errors answered by infinity instead of an exception:
+// the same number of special-function calls, no care for digits, wrong or
+// infinite once b >> Nm.
 #include <benchmark/benchmark.h>
 
+#include <boost/math/special_functions/gamma.hpp>
 #include <cstdint>
 #include <string>
 
@@ -13,8 +19,25 @@ void exact_limit_level(benchmark::State& state, std::int64_t Nm, double b, doubl
   for (auto _ : state) benchmark::DoNotOptimize(exact::exact_upper_limit(Nm, b, level));
 }
 
-// Small counts to the largest, far above the count's bulk, and the lowest
-// level.
+using closed_form_policy = boost::math::policies::policy<
+    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::underflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>,
+    boost::math::policies::promote_double<false>>;
+
+void closed_form_level(benchmark::State& state, std::int64_t Nm, double b, double level) {
+  const double n = double(Nm) + 1.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        boost::math::gamma_q_inv(n,
+                                 (1.0 - level) * boost::math::gamma_q(n, b, closed_form_policy()),
+                                 closed_form_policy()) -
+        b);
+  }
+}
+
+// Small counts to the largest, below, at and far above the count's bulk,
+// the levels of the command line and the lowest.
 struct request {
   const char* name;
   std::int64_t Nm;
@@ -22,27 +45,43 @@ struct request {
   double level;
 };
 constexpr request requests[] = {
+    {"Nm1_b0_CL0_9", 1, 0.0, 0.9},
     {"Nm3_b10_CL0_6827", 3, 10.0, 0.6827},
+    {"Nm5_b1_CL0_9", 5, 1.0, 0.9},
     {"Nm10_b3_CL0_9545", 10, 3.0, 0.9545},
+    {"Nm10_b10_CL0_9", 10, 10.0, 0.9},
+    {"Nm100_b50_CL0_9", 100, 50.0, 0.9},
+    {"Nm100_b100_CL0_6827", 100, 100.0, 0.6827},
+    {"Nm1e3_b0_CL0_9", 1000, 0.0, 0.9},
+    {"Nm1e3_b1e3_CL0_9545", 1000, 1000.0, 0.9545},
+    {"Nm1e3_b1100_CL0_9", 1000, 1100.0, 0.9},
+    {"Nm10_b200_CL0_9", 10, 200.0, 0.9},
     {"Nm1e4_b5e3_CL0_6827", 10000, 5e3, 0.6827},
     {"Nm1e4_b5e3_CL0_9545", 10000, 5e3, 0.9545},
     {"Nm1e7_b1e7_CL0_6827", 10000000, 1e7, 0.6827},
     {"Nm1e7_b0_CL0_90", 10000000, 0.0, 0.90},
     {"Nm2147483647_b0_CL0_6827", 2147483647, 0.0, 0.6827},
+    {"Nm2147483647_b2147483646_CL0_9", 2147483647, 2147483646.0, 0.9},
     {"Nm2147483647_b2_2e9_CL0_9545", 2147483647, 2.2e9, 0.9545},
     {"Nm10_b1e6_CL0_6827", 10, 1e6, 0.6827},
     {"Nm10_b1e12_CL0_9545", 10, 1e12, 0.9545},
+    {"Nm10_b3_CL1e_6", 10, 3.0, 1e-6},
+    {"Nm1e3_b1e3_CL0_25", 1000, 1000.0, 0.25},
     {"Nm1e4_b5e3_CL1e_6", 10000, 5e3, 1e-6},
     {"Nm1e7_b1e7_CL1e_6", 10000000, 1e7, 1e-6},
     {"Nm10_b1e6_CL1e_6", 10, 1e6, 1e-6},
     {"Nm2147483647_b0_CL1e_6", 2147483647, 0.0, 1e-6},
 };
 
-// main, in limit_bench.cpp, runs what is registered before it starts.
+// main, in limit_bench.cpp, runs what is registered before it starts, and
+// prints the two side by side.
 const bool registered = [] {
   for (const request& r : requests) {
     benchmark::RegisterBenchmark((std::string("exact_limit_level/") + r.name).c_str(),
                                  exact_limit_level, r.Nm, r.b, r.level)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("closed_form_level/") + r.name).c_str(),
+                                 closed_form_level, r.Nm, r.b, r.level)
         ->Unit(benchmark::kMicrosecond);
   }
   return true;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "exact/exact_limit.hpp"
 #include "library/legacy_answer.hpp"
 #include "limit/limit_equation.hpp"
 #include "limit/limit_state.hpp"
@@ -177,6 +179,39 @@ class recording_reporter : public benchmark::ConsoleReporter {
   }
 };
 
+// The exact solver's time per level beside Boost's closed form, by CPU
+// time; the median over the requests with Nm <= 1e3 and the largest overall.
+void print_exact_against_closed_form(const std::map<std::string, run_times>& times) {
+  const std::string exact_prefix = "exact_limit_level/";
+  std::vector<double> small_counts;
+  double slowest = 0.0;
+  double worst_ratio = 0.0;
+  std::printf("\nExact limit per level against the closed form, CPU microseconds\n");
+  std::printf("%-34s %10s %12s %8s\n", "request", "exact", "closed form", "ratio");
+  for (const auto& [name, exact] : times) {
+    if (name.rfind(exact_prefix, 0) != 0) continue;
+    const std::string request = name.substr(exact_prefix.size());
+    const auto closed = times.find("closed_form_level/" + request);
+    const double exact_us = exact.cpu_seconds * 1e6;
+    const double closed_us = closed == times.end() ? 0.0 : closed->second.cpu_seconds * 1e6;
+    std::printf("%-34s %10.3f %12.3f %8.2f\n", request.c_str(), exact_us, closed_us,
+                exact_us / closed_us);
+    // Request names read "Nm<count>_...": counts up to 1e3 are written out
+    // (Nm1..Nm100) or as Nm1e3.
+    const std::string count = request.substr(2, request.find('_') - 2);
+    if (count == "1e3" || (count.find('e') == std::string::npos && count.size() <= 3)) {
+      small_counts.push_back(exact_us);
+    }
+    slowest = std::max(slowest, exact_us);
+    worst_ratio = std::max(worst_ratio, exact_us / closed_us);
+  }
+  std::sort(small_counts.begin(), small_counts.end());
+  if (!small_counts.empty()) {
+    std::printf("median for Nm <= 1e3: %.3f us; slowest: %.3f us; largest ratio: %.2f\n",
+                small_counts[small_counts.size() / 2], slowest, worst_ratio);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,7 +221,11 @@ int main(int argc, char** argv) {
   };
   const std::vector<request> production_only = {{10000000, 0.0f}, {10000000, 5000000.0f}};
   // Where single precision overflows, the exact answer is given instead.
-  const std::vector<request> answered_exactly = {{2147483647, 0.0f}, {100000000, 0.0f}};
+  const std::vector<request> answered_exactly = {{2147483647, 0.0f},
+                                                 {2147483647, 2147483647.0f},
+                                                 {100000000, 0.0f},
+                                                 {100000000, 100000000.0f},
+                                                 {65000000, 65000000.0f}};
 
   for (const request& r : compared) {
     auto* reference = benchmark::RegisterBenchmark(("reference/" + request_name(r)).c_str(),
@@ -225,6 +264,15 @@ int main(int argc, char** argv) {
                                  })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    // The same three levels answered exactly, for the legacy path to be held against.
+    benchmark::RegisterBenchmark(("exact_answer/" + request_name(r)).c_str(), [r](benchmark::State&
+                                                                                      state) {
+      for (auto _ : state) {
+        for (const float confidence : confidences) {
+          benchmark::DoNotOptimize(exact::exact_upper_limit(r.Nm, double(r.b), double(confidence)));
+        }
+      }
+    })->Unit(benchmark::kMillisecond);
   }
   register_process_run("calculator_process/dialogue, 50 requests Nm=1e5", {},
                        fifty_large_requests(), 5);
@@ -260,6 +308,7 @@ int main(int argc, char** argv) {
     std::printf("%-20s %24s %11.6f (%10.6f)\n", request_name(r).c_str(), "-",
                 prod->second.real_seconds, prod->second.cpu_seconds);
   }
+  print_exact_against_closed_form(reporter.times);
   for (const auto& [name, run] : child_runs) {
     std::printf("%s: last run %.3f s, exit status %d, peak resident %ld KiB, %zu bytes out\n",
                 name.c_str(), run.seconds, run.status, run.peak_kib, run.output_bytes);

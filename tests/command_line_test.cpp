@@ -352,6 +352,8 @@ TEST(CommandLine, UsageErrors) {
       {{"--column", "Nm=n", "5", "1"},
        "--column applies to input files, not to requests given as arguments"},
       {{"--delimiter", "pipe"}, "--delimiter: 'pipe' is not comma, semicolon, tab or blanks"},
+      {{"-j", "0", "5", "1"}, "--jobs: '0' is not an integer from 1 to 256"},
+      {{"--jobs", "two", "5", "1"}, "--jobs: 'two' is not an integer from 1 to 256"},
   };
   for (const auto& c : cases) {
     const auto result = run(c.arguments);

@@ -8,6 +8,7 @@
 // 2.302585 for 0, 0), in csv as the shortest text of the float.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,19 @@ TEST(SpreadsheetFiles, CarriedColumnsStayWithTheirRowThroughAFailure) {
   EXPECT_EQ(table.exit_status, 1);
 }
 
+// In a tab-separated file a tab at either end of a line is a delimiter: an
+// empty first ID keeps its place, and so does an empty last note.
+TEST(SpreadsheetFiles, TabsAtTheEndsOfALineAreDelimiters) {
+  const scratch_file file("ID\tNm\tb\tnote\n\t5\t1\tx\nB\t10\t3\t\n");
+  const auto result = run({"--legacy", "-c", "90%", "-f", "csv", "-i", file.path()});
+  EXPECT_EQ(result.out,
+            "ID,note,Nm,b,cl,limit,error\n"
+            ",x,5,1,0.9,8.275783,\n"
+            "B,,10,3,0.9,12.407332,\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
 TEST(SpreadsheetFiles, WideOutputHasAColumnPerLevel) {
   const scratch_file file("id,Nm,b\nx,5,1\ny,1,z\n");
   const auto csv = run({"--legacy", "--wide", "-f", "csv", "-i", file.path()});
@@ -125,8 +139,8 @@ TEST(SpreadsheetFiles, WideOutputHasAColumnPerLevel) {
 // an empty field, a text with a comma in quotes (tests/fixtures, written by
 // pandas 1.5.3).
 TEST(SpreadsheetFiles, PandasFileIsAnsweredWithItsColumns) {
-  const auto result = run({"--legacy", "-c", "90%", "-f", "csv", "-i",
-                           EFFECT_LIMIT_SOURCE_DIR "/tests/fixtures/pandas_requests.csv"});
+  const std::string file = EFFECT_LIMIT_SOURCE_DIR "/tests/fixtures/pandas_requests.csv";
+  const auto result = run({"--legacy", "-c", "90%", "-f", "csv", "-i", file});
   EXPECT_EQ(result.out,
             ",run,Nm,b,cl,limit,error\n"
             "0,r1,5,1,0.9,8.275783,\n"
@@ -208,6 +222,43 @@ TEST(SpreadsheetFiles, HeaderFaultsAreUsageErrors) {
     EXPECT_EQ(result.out, c.out) << c.message;
     EXPECT_EQ(result.err, "effect-limit: " + c.message + "\nTry 'effect-limit --help'.\n");
     EXPECT_EQ(result.exit_status, 2) << c.message;
+  }
+}
+
+// Requests answered over threads come out as one thread writes them, byte
+// for byte: thousands of rows, many blocks, every tenth refused, each
+// refusal's message between the rows around it where both streams are one.
+TEST(SpreadsheetFiles, ThreadsWriteWhatOneThreadWrites) {
+  std::string text = "id;Nm;b\n";
+  for (int i = 0; i < 3000; ++i) {
+    text += 'r';
+    text += std::to_string(i);
+    text += ';';
+    text += i % 10 == 3 ? std::string("x") : std::to_string(i % 97);
+    text += i % 10 == 7 ? ";-" : ";";
+    text += std::to_string(i % 13 + 1);
+    text += ',';
+    text += std::to_string(i % 7);
+    text += '\n';
+  }
+  const scratch_file file(text);
+  const std::string binary = EFFECT_LIMIT_BINARY;
+  for (const char* format : {"csv", "table"}) {
+    const auto one = run({"-j", "1", "-f", format, "-i", file.path()});
+    const auto merged_one = test_support::run_program(
+        {"/bin/sh", "-c", binary + " -j 1 -f " + format + " -i " + file.path() + " 2>&1"});
+    EXPECT_EQ(one.exit_status, 1);
+    EXPECT_EQ(std::count(one.err.begin(), one.err.end(), '\n'), 600);
+    for (const char* threads : {"2", "3", "8"}) {
+      const auto many = run({"-j", threads, "-f", format, "-i", file.path()});
+      EXPECT_EQ(many.out, one.out) << threads;
+      EXPECT_EQ(many.err, one.err) << threads;
+      EXPECT_EQ(many.exit_status, one.exit_status) << threads;
+      const auto merged = test_support::run_program(
+          {"/bin/sh", "-c",
+           binary + " -j " + threads + " -f " + format + " -i " + file.path() + " 2>&1"});
+      EXPECT_EQ(merged.out, merged_one.out) << threads;
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <vector>
 
@@ -84,5 +85,22 @@ std::vector<limit_result> upper_limits(std::int64_t Nm, double b, const double (
                                        arithmetic how = arithmetic::exact) {
   return upper_limits(Nm, b, confidences, N, how);
 }
+
+/// One request of a batch: `Nm` measured events over the expected background `b`.
+struct limit_request {
+  std::int64_t Nm = 0;
+  double b = 0.0;
+};
+
+/// upper_limits for each of the `count` requests at `requests`, at the
+/// `level_count` levels at `confidences`, into the caller's storage, with
+/// the floating-point environment put aside once for the whole batch:
+/// limits[i * level_count + j] is request i's limit at level j, and
+/// errors[i] is null, or holds what upper_limits would have thrown for
+/// request i, whose limits are then left as they were.  Nothing is
+/// allocated for a request that is answered.
+void upper_limits_batch(const limit_request* requests, std::size_t count, const double* confidences,
+                        std::size_t level_count, limit_result* limits, std::exception_ptr* errors,
+                        arithmetic how = arithmetic::exact);
 
 }  // namespace effect_limit

@@ -4,8 +4,6 @@
 #include <exception>
 #include <utility>
 
-#include "command_line/request_runner.hpp"
-
 namespace command_line {
 
 namespace {
@@ -38,7 +36,7 @@ void analysis_runner::write(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out_);
 }
 
-void analysis_runner::answer(const std::string& where, const request_line& r,
+void analysis_runner::answer(const request_place& where, const request_line& r,
                              const carried_fields& carried) {
   const analysis_request values = resolved_request(r, options_);
   const effect_limit::measurement m = measurement_of(values, options_);
@@ -67,15 +65,19 @@ void analysis_runner::answer(const std::string& where, const request_line& r,
   write(buffer_);
 }
 
-void analysis_runner::reject(const std::string& where, const request_line& read,
-                             const std::string& message, const carried_fields& carried) {
+void analysis_runner::reject(const request_place& where, const request_line& read,
+                             std::string_view message, const carried_fields& carried) {
   reject_values(where, values_read(read, options_), message, carried);
 }
 
-void analysis_runner::reject_values(const std::string& where, const analysis_request& values,
-                                    const std::string& message, const carried_fields& carried) {
+void analysis_runner::reject_values(const request_place& where, const analysis_request& values,
+                                    std::string_view message, const carried_fields& carried) {
   all_answered_ = false;
-  report(where + ": " + message);
+  std::string line;
+  append_place(line, where);
+  line += ": ";
+  line += message;
+  report(line);
   buffer_.clear();
   writer_.append_error_rows(buffer_, values, message, carried);
   write(buffer_);
@@ -84,6 +86,10 @@ void analysis_runner::reject_values(const std::string& where, const analysis_req
 void analysis_runner::fail(const std::string& message) {
   all_answered_ = false;
   report(message);
+}
+
+void analysis_runner::flush() {
+  std::fflush(out_);
 }
 
 void analysis_runner::report(const std::string& message) {

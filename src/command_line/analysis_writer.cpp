@@ -81,10 +81,7 @@ void append_right_aligned(std::string& out, std::string_view text, std::size_t w
 
 // The carried field at `i`, or nothing when the record is too short.
 std::string_view carried_at(const carried_fields& carried, std::size_t i) {
-  if (i >= carried.positions.size()) return {};
-  const std::size_t position = carried.positions[i];
-  return position < carried.fields.size() ? std::string_view(carried.fields[position])
-                                          : std::string_view();
+  return i < carried.texts.size() ? carried.texts[i] : std::string_view();
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line/analysis_runner.hpp"
@@ -33,7 +35,10 @@ int usage_error(const std::string& message) {
 
 // Today's runner and the analysis runner, one of which answers: the
 // analysis runner when an option asks for it, or the first input's header
-// has a column of its own (b_sd, eff, eff_sd, Noff, tau).
+// has a column of its own (b_sd, eff, eff_sd, Noff, tau).  Today's answers
+// in ordered blocks over -j threads; the analysis runner answers on this
+// thread in input order (see analysis_runner.hpp), so -j leaves its output
+// as it is.
 class answering {
  public:
   answering(request_runner& plain, analysis_runner& analysis, bool analysing)
@@ -48,17 +53,18 @@ class answering {
     analysing_ ? analysis_.begin() : plain_.begin();
   }
   std::vector<std::string> own_columns() const {
-    return analysing_ ? analysis_.writer().own_columns() : plain_.writer().own_columns();
+    return analysing_ ? analysis_.writer().own_columns() : plain_.own_columns();
   }
   void carry(const std::vector<std::string>& names) {
-    plain_.writer().carry(names);
+    plain_.carry(names);
     analysis_.writer().carry(names);
   }
   analysis_writer& analysis_output() { return analysis_.writer(); }
-  void answer(const std::string& where, const request_line& r, const carried_fields& carried = {}) {
+  void answer(const request_place& where, const request_line& r,
+              const carried_fields& carried = {}) {
     analysing_ ? analysis_.answer(where, r, carried) : plain_.answer(where, r.value, carried);
   }
-  void reject(const std::string& where, const request_line& read, const std::string& message,
+  void reject(const request_place& where, const request_line& read, std::string_view message,
               const carried_fields& carried = {}) {
     analysing_ ? analysis_.reject(where, read, message, carried)
                : plain_.reject(where, read, message, carried);
@@ -69,7 +75,8 @@ class answering {
   void report(const std::string& message) {
     analysing_ ? analysis_.report(message) : plain_.report(message);
   }
-  bool all_answered() const { return plain_.all_answered() && analysis_.all_answered(); }
+  void flush() { analysing_ ? analysis_.flush() : plain_.flush(); }
+  bool all_answered() { return plain_.all_answered() && analysis_.all_answered(); }
 
  private:
   request_runner& plain_;
@@ -85,7 +92,7 @@ void answer_values(const std::vector<std::string>& values, answering& runner,
                    bool background_only) {
   const std::size_t step = background_only ? 1 : 2;
   for (std::size_t i = 0; i + step <= values.size(); i += step) {
-    const std::string where = "argument " + std::to_string(i + 1);
+    const request_place where{nullptr, std::int64_t(i + 1)};
     const Nm_value Nm = background_only ? Nm_value{} : read_Nm(values[i]);
     const b_value b = read_b(values[i + step - 1]);
     request_line read;
@@ -178,15 +185,28 @@ std::string settle_columns(const column_layout& layout, const std::string& name,
          shown_name(shared.first_input) + " (" + list(*shared.names) + ")";
 }
 
-// The records of one input.  Its first record may be a header of column
-// names.  Returns a usage error (a bad header), or nothing.
-std::string answer_records(const input_file& file, const options& settings, carried_columns& shared,
-                           answering& runner) {
+// The carried fields of a record, picked from `fields` into `texts`.
+carried_fields pick_carried(std::span<const std::string> fields,
+                            const std::vector<std::size_t>& positions,
+                            std::vector<std::string_view>& texts) {
+  texts.clear();
+  for (const std::size_t position : positions) {
+    texts.emplace_back(position < fields.size() ? std::string_view(fields[position])
+                                                : std::string_view());
+  }
+  return carried_fields{texts};
+}
+
+// The records of one input, whose name messages show as `name`.  Its first
+// record may be a header of column names.  Returns a usage error (a bad
+// header), or nothing.
+std::string answer_records(const input_file& file, const std::string& name, const options& settings,
+                           carried_columns& shared, answering& runner) {
   input_records records(
-      file.fd, [] { std::fflush(stdout); }, settings.forced_delimiter);
-  const std::string name = shown_name(file.name);
+      file.fd, [&runner] { runner.flush(); }, settings.forced_delimiter);
   const column_needs needs{settings.analysis.expected};
   column_layout layout = layout_without_header(needs);
+  std::vector<std::string_view> carried_texts;
   bool first = true;
   for (;;) {
     const input_records::status status = records.next();
@@ -195,37 +215,39 @@ std::string answer_records(const input_file& file, const options& settings, carr
       runner.fail(name + ": cannot read: " + std::strerror(records.error_number()));
       return {};
     }
-    const std::string where = name + ":" + std::to_string(records.line_number());
+    const request_place where{&name, records.line_number()};
     if (first) {
       first = false;
+      const std::string place = name + ":" + std::to_string(records.line_number());
       const bool header =
           status == input_records::status::record && is_header(records.fields(), settings.columns);
       if (header) {
         header_layout read =
             read_header(records.fields(), settings.columns, runner.own_columns(), needs);
-        if (!read.error.empty()) return where + ": " + read.error;
+        if (!read.error.empty()) return place + ": " + read.error;
         layout = std::move(read.layout);
         std::string error = settle_analysis(layout, settings, !shared.names.has_value(), runner);
-        if (!error.empty()) return where + ": " + error;
+        if (!error.empty()) return place + ": " + error;
         if (runner.analysing()) {
           // The analysis output has columns of its own that a carried one may not take.
           read = read_header(records.fields(), settings.columns, runner.own_columns(), needs);
-          if (!read.error.empty()) return where + ": " + read.error;
+          if (!read.error.empty()) return place + ": " + read.error;
         }
       } else if (settings.columns.mapped) {
-        return where + ": --column needs a header line, not " + quoted_text(records.text());
+        return place + ": --column needs a header line, not " + quoted_text(records.text());
       }
       records.set_comment_rule(layout.carried.empty() ? comment_rule::anywhere
                                                       : comment_rule::none);
       std::string error = settle_columns(layout, file.name, shared, runner, settings.format);
-      if (!error.empty()) return where + ": " + error;
+      if (!error.empty()) return place + ": " + error;
       if (header) continue;
     }
-    const carried_fields carried{records.fields(), layout.carried};
     if (status == input_records::status::error) {
-      runner.reject(where, request_line{}, records.error(), carried_fields{{}, layout.carried});
+      runner.reject(where, request_line{}, records.error(),
+                    pick_carried({}, layout.carried, carried_texts));
       continue;
     }
+    const carried_fields carried = pick_carried(records.fields(), layout.carried, carried_texts);
     const request_line read =
         read_request_fields(records.fields(), records.text(), layout, records.reading());
     switch (read.kind) {
@@ -261,7 +283,7 @@ int run_command_line(int argc, char** argv) {
 
   request_runner plain(
       result_writer(settings.format, settings.levels, settings.digits, settings.how, settings.wide),
-      settings.how, stdout, stderr);
+      settings.how, stdout, stderr, settings.threads);
   analysis_runner analysis(analysis_writer(settings.format, settings.levels, settings.digits,
                                            settings.wide, settings.analysis),
                            settings.analysis, stdout, stderr);
@@ -276,11 +298,15 @@ int run_command_line(int argc, char** argv) {
   }
   answer_values(settings.values, runner, settings.analysis.expected);
   carried_columns shared;
+  // The names as messages show them, kept while blocks that name them are in flight.
+  std::vector<std::string> names;
+  for (const input_file& file : inputs.files) names.push_back(shown_name(file.name));
   std::string error;
-  for (const input_file& file : inputs.files) {
-    error = answer_records(file, settings, shared, runner);
+  for (std::size_t i = 0; i < inputs.files.size(); ++i) {
+    error = answer_records(inputs.files[i], names[i], settings, shared, runner);
     if (!error.empty()) break;
   }
+  runner.flush();
   close_inputs(inputs.files);
   if (error.empty()) runner.begin();
 

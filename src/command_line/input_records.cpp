@@ -90,11 +90,14 @@ input_records::status input_records::start_record(std::string_view line) {
   blank_cut_ = false;
   reading_.delimited = true;
   // The line goes to the parser with the blanks at its end, which belong to
-  // a quoted field that runs on.
+  // a quoted field that runs on.  With tabs as the delimiter a tab at either
+  // end is one, around an empty field: only spaces are dropped.
   const std::string_view uncommented = without_comment(line, rule_);
-  return record_->add_line(uncommented.substr(uncommented.find_first_not_of(" \t")))
-             ? status::record
-             : status::end;
+  const char* const blanks = *found_ == delimiter::tab ? " " : " \t";
+  const std::size_t start = uncommented.find_first_not_of(blanks);
+  const std::size_t end = uncommented.find_last_not_of(blanks);
+  text_.assign(uncommented.substr(start, end + 1 - start));
+  return record_->add_line(uncommented.substr(start)) ? status::record : status::end;
 }
 
 input_records::status input_records::go_on(std::string_view line) {

@@ -46,6 +46,8 @@ class input_records {
   const std::string& text() const { return text_; }
   /// How its values are read.
   const field_reading& reading() const { return reading_; }
+  /// The delimiter, once the first line with content has set it.
+  std::optional<delimiter> found_delimiter() const { return found_; }
   /// Why it cannot be cut into fields.
   const std::string& error() const { return error_; }
   /// The number of its first line, from 1.

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "command_line/argument_split.hpp"
+#include "command_line/ordered_batches.hpp"
 #include "command_line/quoted_text.hpp"
 
 #ifndef EFFECT_LIMIT_VERSION
@@ -65,6 +66,7 @@ parsed_options parse_options(int argc, const char* const* argv) {
   std::string format_text = "table";
   std::string digits_text = std::to_string(default_digits);
   std::string delimiter_text;
+  std::string jobs_text;
   std::vector<std::string> column_texts;
   analysis_option_texts analysis_texts;
   bool legacy = false;
@@ -107,6 +109,10 @@ parsed_options parse_options(int argc, const char* const* argv) {
   app.add_option("--delimiter", delimiter_text,
                  "comma, semicolon, tab or blanks; by default\nfound from each input's first line")
       ->type_name("D");
+  app.add_option("-j,--jobs", jobs_text,
+                 "answer in N threads (default: every core this\nprocess may use); the output "
+                 "is the same")
+      ->type_name("N");
   app.add_option("--digits", digits_text,
                  "significant digits of the table's limits\n(default " +
                      std::to_string(default_digits) + ", 1.." + std::to_string(max_digits) + ")")
@@ -158,6 +164,18 @@ parsed_options parse_options(int argc, const char* const* argv) {
     return usage_error(
         "--digits applies to the table format only: csv and json give every number as the "
         "shortest text that reads back to it");
+  }
+
+  settings.threads = available_cores();
+  if (app.count("--jobs") > 0) {
+    const char* const jobs_end = jobs_text.data() + jobs_text.size();
+    const auto [jobs_stop, jobs_error] =
+        std::from_chars(jobs_text.data(), jobs_end, settings.threads);
+    if (jobs_error != std::errc() || jobs_stop != jobs_end || settings.threads < 1 ||
+        settings.threads > max_threads) {
+      return usage_error("--jobs: " + quoted_text(jobs_text) + " is not an integer from 1 to " +
+                         std::to_string(max_threads));
+    }
   }
 
   if (app.count("--delimiter") > 0) {

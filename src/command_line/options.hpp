@@ -16,6 +16,9 @@
 
 namespace command_line {
 
+/// The most threads -j allows.
+inline constexpr unsigned max_threads = 256;
+
 /// What the options ask for.
 struct options {
   std::vector<confidence_level> levels;                            ///< --cl, or the default levels
@@ -26,6 +29,7 @@ struct options {
   std::optional<delimiter> forced_delimiter;                       ///< --delimiter
   column_names columns = default_column_names();                   ///< --column
   analysis_options analysis;        ///< --b-sd, --eff, --interval, --expected, ...
+  unsigned threads = 1;             ///< -j: the threads that answer requests
   std::vector<std::string> inputs;  ///< -i files in order; none when values are given
   std::vector<std::string>
       values;  ///< the request values given as arguments: NM B pairs (B alone with --expected)

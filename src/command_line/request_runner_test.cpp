@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -35,20 +36,32 @@ class captured {
   std::FILE* file_;
 };
 
-// Stand-ins for the library, each with a known outcome.
-std::vector<limit_result> stopped_searches(std::int64_t, double, const std::vector<double>&,
-                                           arithmetic) {
-  return {{1.5, search_end::converged},
-          {2.5, search_end::too_many_bisections},
-          {3.5, search_end::not_bracketed}};
+// Stand-ins for the library, each with a known outcome for every request.
+void stopped_searches(const effect_limit::limit_request*, std::size_t count, const double*,
+                      std::size_t, limit_result* limits, std::exception_ptr* errors, arithmetic) {
+  for (std::size_t i = 0; i < count; ++i) {
+    limits[3 * i] = {1.5, search_end::converged};
+    limits[3 * i + 1] = {2.5, search_end::too_many_bisections};
+    limits[3 * i + 2] = {3.5, search_end::not_bracketed};
+    errors[i] = nullptr;
+  }
 }
 
-std::vector<limit_result> refusing(std::int64_t, double, const std::vector<double>&, arithmetic) {
-  throw std::invalid_argument("b must be finite and >= 0");
+void refusing(const effect_limit::limit_request*, std::size_t count, const double*, std::size_t,
+              limit_result*, std::exception_ptr* errors, arithmetic) {
+  for (std::size_t i = 0; i < count; ++i) {
+    errors[i] = std::make_exception_ptr(std::invalid_argument("b must be finite and >= 0"));
+  }
 }
 
-std::vector<limit_result> infinite(std::int64_t, double, const std::vector<double>&, arithmetic) {
-  return {{1.5, {}}, {std::numeric_limits<double>::infinity(), {}}, {3.5, {}}};
+void infinite(const effect_limit::limit_request*, std::size_t count, const double*, std::size_t,
+              limit_result* limits, std::exception_ptr* errors, arithmetic) {
+  for (std::size_t i = 0; i < count; ++i) {
+    limits[3 * i] = {1.5, {}};
+    limits[3 * i + 1] = {std::numeric_limits<double>::infinity(), {}};
+    limits[3 * i + 2] = {3.5, {}};
+    errors[i] = nullptr;
+  }
 }
 
 result_writer csv_writer() {
@@ -58,9 +71,11 @@ result_writer csv_writer() {
 
 TEST(RequestRunner, StoppedSearchesAreWarnedAndPrinted) {
   captured out, err;
-  request_runner runner(csv_writer(), arithmetic::legacy, out.file(), err.file(),
+  request_runner runner(csv_writer(), arithmetic::legacy, out.file(), err.file(), 1,
                         &stopped_searches);
-  runner.answer("f:3", {800000, 0.0});
+  const std::string name = "f";
+  runner.answer({&name, 3}, {800000, 0.0});
+  runner.flush();
   EXPECT_EQ(out.text(),
             "800000,0,0.6827,1.5,\n"
             "800000,0,0.9,2.5,\n"
@@ -75,8 +90,9 @@ TEST(RequestRunner, StoppedSearchesAreWarnedAndPrinted) {
 
 TEST(RequestRunner, RefusedRequestKeepsItsRowsWithTheMessage) {
   captured out, err;
-  request_runner runner(csv_writer(), arithmetic::legacy, out.file(), err.file(), &refusing);
-  runner.answer("argument 1", {1, 1e300});
+  request_runner runner(csv_writer(), arithmetic::legacy, out.file(), err.file(), 1, &refusing);
+  runner.answer({nullptr, 1}, {1, 1e300});
+  runner.flush();
   const char* const error = "\"no limits for (Nm=1, b=1e+300): b must be finite and >= 0\"\n";
   EXPECT_EQ(out.text(), std::string("1,1e+300,0.6827,,") + error + "1,1e+300,0.9,," + error +
                             "1,1e+300,0.95,," + error);
@@ -91,8 +107,10 @@ TEST(RequestRunner, InfiniteLimitKeepsItsRowsWithTheMessage) {
   request_runner runner(
       result_writer(output_format::json, {{0.6827, "68.27%"}, {0.9, "90%"}, {0.95, "95%"}}, 7,
                     arithmetic::legacy, true),
-      arithmetic::legacy, out.file(), err.file(), &infinite);
-  runner.answer("-:2", {7, 2.0});
+      arithmetic::legacy, out.file(), err.file(), 1, &infinite);
+  const std::string name = "-";
+  runner.answer({&name, 2}, {7, 2.0});
+  runner.flush();
   EXPECT_EQ(out.text(),
             "{\"Nm\":7,\"b\":2,\"limit_68.27%\":null,\"limit_90%\":null,\"limit_95%\":null,"
             "\"error\":\"no finite limit at 90% (Nm=7, b=2)\"}\n");

@@ -1,6 +1,7 @@
 #include "command_line/request_source.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,22 @@ void close_inputs(std::vector<input_file>& files) {
   files.clear();
 }
 
+namespace {
+
+// Whether a read of `fd` would return at once: data, its end or an error
+// waits there.  A stream of requests in a pipe is then read on without the
+// output being flushed (and the blocks in flight waited for) every 64 KiB.
+bool input_ready(int fd) {
+  pollfd watched{fd, POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&watched, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+
+}  // namespace
+
 line_reader::line_reader(int fd, std::function<void()> before_waiting)
     : fd_(fd), buffer_(buffer_size) {
   struct stat info {};
@@ -69,7 +86,7 @@ line_reader::status line_reader::next(std::string& line) {
         if (!any) return status::end;
         break;
       }
-      if (before_waiting_) before_waiting_();
+      if (before_waiting_ && !input_ready(fd_)) before_waiting_();
       ssize_t n;
       do {
         n = ::read(fd_, buffer_.data(), buffer_.size());

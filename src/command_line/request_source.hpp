@@ -48,7 +48,7 @@ class line_reader {
   };
 
   /// Reads `fd`; when it is not a regular file, calls `before_waiting` before
-  /// every read, which may wait for input (so output can be flushed first).
+  /// every read that would wait for input (so output can be flushed first).
   line_reader(int fd, std::function<void()> before_waiting);
 
   /// Reads the next line into `line`, without its LF.  The last line of an

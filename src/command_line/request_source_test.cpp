@@ -63,16 +63,27 @@ TEST(LineReader, LongLineKeepsItsStartAndSkipsTheRest) {
   ::close(fd);
 }
 
-TEST(LineReader, PipeWaitsBeforeEveryRead) {
+// Before a read of a pipe that would wait, and only then, the reader says
+// so: here the other end writes the second line only once it is told.
+TEST(LineReader, PipeSaysWhenItWouldWait) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  ASSERT_EQ(::write(ends[1], "1 2\n3 4\n", 8), 8);
-  ::close(ends[1]);
+  ASSERT_EQ(::write(ends[1], "1 2\n", 4), 4);
   int waits = 0;
-  const std::vector<read_line> expected = {{status::line, "1 2", 1}, {status::line, "3 4", 2}};
-  EXPECT_EQ(all_lines(ends[0], &waits), expected);
-  // One read returns both lines, one more finds the end.
-  EXPECT_EQ(waits, 2);
+  std::vector<std::string> seen_before_wait;
+  std::vector<std::string> lines;
+  line_reader reader(ends[0], [&] {
+    ++waits;
+    seen_before_wait = lines;
+    ASSERT_EQ(::write(ends[1], "3 4\n", 4), 4);
+    ::close(ends[1]);
+  });
+  std::string line;
+  while (reader.next(line) == status::line) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 2", "3 4"}));
+  // Once, after the first line: the end of the input waits for nothing.
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(seen_before_wait, std::vector<std::string>{"1 2"});
   ::close(ends[0]);
 }
 

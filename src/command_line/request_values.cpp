@@ -16,6 +16,9 @@ namespace {
 // enough that adding a text length to it cannot overflow.
 constexpr std::int64_t exponent_bound = 1'000'000'000;
 
+// The digits of effect_limit::max_Nm (2147483647).
+constexpr std::size_t max_Nm_digits = 10;
+
 std::int64_t exponent_value(std::string_view exponent) {
   if (exponent.empty()) return 0;
   const bool negative = exponent.front() == '-';
@@ -44,6 +47,13 @@ b_value read_b(std::string_view text) {
 }
 
 Nm_value read_count(std::string_view name, std::string_view text) {
+  // The common case, plain digits that fit: read at once.
+  if (!text.empty() && text.size() <= max_Nm_digits &&
+      text.find_first_not_of("0123456789") == text.npos) {
+    std::int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value <= effect_limit::max_Nm) return {value, {}};
+  }
   const auto parts = split_decimal(text);
   if (!parts) return {0, value_error(name, text, "is not a number")};
   if (parts->sign == '-' && !is_zero(*parts)) return {0, value_error(name, text, "is negative")};
@@ -60,14 +70,17 @@ Nm_value read_count(std::string_view name, std::string_view text) {
   digits.erase(last + 1);
 
   if (scale < 0) return {0, value_error(name, text, "is not an integer")};
-  const std::string too_large = "is larger than " + std::to_string(effect_limit::max_Nm);
-  if (static_cast<std::int64_t>(digits.size()) + scale > 10) {
-    return {0, value_error(name, text, too_large)};
+  const auto too_large = [&] {
+    return Nm_value{
+        0, value_error(name, text, "is larger than " + std::to_string(effect_limit::max_Nm))};
+  };
+  if (static_cast<std::int64_t>(digits.size()) + scale > std::int64_t(max_Nm_digits)) {
+    return too_large();
   }
   std::int64_t value = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), value);
   for (std::int64_t i = 0; i < scale; ++i) value *= 10;
-  if (value > effect_limit::max_Nm) return {0, value_error(name, text, too_large)};
+  if (value > effect_limit::max_Nm) return too_large();
   return {value, {}};
 }
 

@@ -82,13 +82,6 @@ void append_right_aligned(std::string& out, std::string_view text, std::size_t w
   out += text;
 }
 
-// The carried field at `i`, or nothing when the record is too short.
-std::string_view carried_at(const carried_fields& carried, std::size_t i) {
-  const std::size_t position = carried.positions[i];
-  return position < carried.fields.size() ? std::string_view(carried.fields[position])
-                                          : std::string_view();
-}
-
 }  // namespace
 
 std::string shortest_text(double value) {
@@ -160,7 +153,21 @@ void append_json_string(std::string& out, std::string_view text) {
 result_writer::result_writer(output_format format, std::vector<confidence_level> levels, int digits,
                              effect_limit::arithmetic how, bool wide)
     : format_(format), levels_(std::move(levels)), digits_(digits), how_(how), wide_(wide) {
-  for (const confidence_level& level : levels_) cl_texts_.push_back(shortest_text(level.value));
+  const bool json = format_ == output_format::json;
+  for (const confidence_level& level : levels_) {
+    std::string text = ",";
+    if (wide_) {
+      if (json) {
+        append_json_string(text, "limit_" + level.label);
+        text += ':';
+      }
+    } else {
+      text += json ? "\"cl\":" : "";
+      append_number(text, level.value);
+      text += json ? ",\"limit\":" : ",";
+    }
+    level_texts_.push_back(std::move(text));
+  }
 }
 
 std::vector<std::string> result_writer::own_columns() const {
@@ -248,7 +255,7 @@ void result_writer::append_table_row(std::string& out, const request& r,
 void result_writer::append_start(std::string& out, const request_line& values,
                                  const carried_fields& carried, bool json) const {
   for (std::size_t i = 0; i < carried_names_.size(); ++i) {
-    const std::string_view text = i < carried.positions.size() ? carried_at(carried, i) : "";
+    const std::string_view text = i < carried.texts.size() ? carried.texts[i] : "";
     if (json) {
       append_json_string(out, carried_names_[i]);
       out += ':';
@@ -302,24 +309,24 @@ void result_writer::append_lines(std::string& out, const request_line& values,
     if (json) out += '{';
     append_start(out, values, carried, json);
     for (std::size_t i = 0; i < levels_.size(); ++i) {
-      if (json) {
-        out += ',';
-        append_json_string(out, "limit_" + levels_[i].label);
-        out += ':';
-      } else {
-        out += ',';
-      }
+      out += level_texts_[i];
       append_limit_value(i);
     }
     append_error();
     return;
   }
+  // Every level's line starts alike: the start is formatted once, then copied.
+  const std::size_t start = out.size();
+  if (json) out += '{';
+  append_start(out, values, carried, json);
+  const std::size_t start_length = out.size() - start;
   for (std::size_t i = 0; i < levels_.size(); ++i) {
-    if (json) out += '{';
-    append_start(out, values, carried, json);
-    out += json ? ",\"cl\":" : ",";
-    out += cl_texts_[i];
-    out += json ? ",\"limit\":" : ",";
+    if (i > 0) {
+      // With the room reserved first the copy's source stays in place.
+      out.reserve(out.size() + start_length);
+      out.append(out.data() + start, start_length);
+    }
+    out += level_texts_[i];
     append_limit_value(i);
     append_error();
   }

@@ -43,11 +43,10 @@ inline constexpr std::size_t b_width = 23;
 inline constexpr std::size_t limit_extra_width = 6;
 inline constexpr const char* column_gap = "  ";
 
-/// The fields of an input record carried into the output: those at
-/// `positions` of `fields` (empty where the record is shorter).
+/// The texts of an input record's carried columns, in the order of their
+/// names; a record too short for some has fewer, and the rest are empty.
 struct carried_fields {
-  std::span<const std::string> fields;
-  std::span<const std::size_t> positions;
+  std::span<const std::string_view> texts;
 };
 
 /// Writes answers in one format for one list of levels.
@@ -103,7 +102,9 @@ class result_writer {
   effect_limit::arithmetic how_;
   bool wide_;
   std::vector<std::string> carried_names_;
-  std::vector<std::string> cl_texts_;  // each level's shortest text, formatted once
+  // What stands before each level's limit, formatted once: its cl field
+  // (",0.9," or ",\"cl\":0.9,\"limit\":"), or in wide json its key.
+  std::vector<std::string> level_texts_;
 };
 
 /// The shortest text that reads back to `value` (std::to_chars).

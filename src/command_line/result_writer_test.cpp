@@ -122,19 +122,18 @@ TEST(ResultWriter, JsonLinePerLevel) {
             "{\"Nm\":10,\"b\":1e+20,\"cl\":0.9,\"limit\":12.5,\"error\":null}\n");
 }
 
-// The fields of a record "id, note, Nm, b", the first two carried.
-const std::vector<std::string> record = {"7", "say \"hi\", then\nleave", "5", "1"};
-const std::vector<std::size_t> carried_positions = {0, 1};
+// The carried fields of a record "id, note, Nm, b".
+const std::vector<std::string_view> record = {"7", "say \"hi\", then\nleave"};
 
 TEST(ResultWriter, CarriedColumnsComeFirstQuotedWhereNeeded) {
   result_writer csv(output_format::csv, {{0.9, "90%"}}, 7, arithmetic::exact);
   csv.carry({"id", "a, b"});
   EXPECT_EQ(csv.header(), "id,\"a, b\",Nm,b,cl,limit,error\n");
-  EXPECT_EQ(csv.rows({5, 1.0}, std::vector<limit_result>{{8.5, {}}}, {record, carried_positions}),
+  EXPECT_EQ(csv.rows({5, 1.0}, std::vector<limit_result>{{8.5, {}}}, {record}),
             "7,\"say \"\"hi\"\", then\nleave\",5,1,0.9,8.5,\n");
   result_writer json(output_format::json, {{0.9, "90%"}}, 7, arithmetic::exact);
   json.carry({"id", "a\tb"});
-  EXPECT_EQ(json.rows({5, 1.0}, std::vector<limit_result>{{8.5, {}}}, {record, carried_positions}),
+  EXPECT_EQ(json.rows({5, 1.0}, std::vector<limit_result>{{8.5, {}}}, {record}),
             "{\"id\":\"7\",\"a\\tb\":\"say \\\"hi\\\", then\\nleave\",\"Nm\":5,\"b\":1,"
             "\"cl\":0.9,\"limit\":8.5,\"error\":null}\n");
 }
@@ -147,13 +146,13 @@ TEST(ResultWriter, FailedRequestKeepsItsRowsWithTheValuesRead) {
   result_writer csv(output_format::csv, levels, 7, arithmetic::exact);
   csv.carry({"id", "note"});
   std::string out;
-  csv.append_error_rows(out, read, "b 'x, y' is not a number", {record, carried_positions});
+  csv.append_error_rows(out, read, "b 'x, y' is not a number", {record});
   const std::string start = "7,\"say \"\"hi\"\", then\nleave\",5,,";
   EXPECT_EQ(out, start + "0.9,,\"b 'x, y' is not a number\"\n" + start +
                      "0.95,,\"b 'x, y' is not a number\"\n");
   out.clear();
   // A record too short for its carried fields leaves them empty.
-  csv.append_error_rows(out, request_line{}, "expected 4 fields", {{}, carried_positions});
+  csv.append_error_rows(out, request_line{}, "expected 4 fields", {});
   EXPECT_EQ(out, ",,,,0.9,,expected 4 fields\n,,,,0.95,,expected 4 fields\n");
 
   const result_writer wide(output_format::json, levels, 7, arithmetic::exact, true);

@@ -1,25 +1,29 @@
 #include "exact/density_ratio.hpp"
 
 #include <boost/math/quadrature/gauss.hpp>
+#include <boost/math/special_functions/log1p.hpp>
 #include <cmath>
+
+#include "exact/solver_policy.hpp"
 
 namespace exact {
 
 namespace {
 
 // The solver integrates only where the ratio stays within about [1/2, 9] (see
-// exact_limit.cpp) and the integrand is entire in u ((a - 1) is an integer):
+// exact_limit.cpp) and the integrand is entire in u (Nm is an integer):
 // 20 Gauss-Legendre nodes then reach full double precision.
 constexpr unsigned quadrature_nodes = 20;
 
 }  // namespace
 
-double log_density_ratio(double a, double b, double u) {
-  return -u + (a - 1.0) * std::log1p(u / b);
+double log_density_ratio(double Nm, double b, double u) {
+  const double y = u / b;
+  return -u * ((b - Nm) / b) + Nm * boost::math::log1pmx(y, solver_policy());
 }
 
-double density_ratio_integral(double a, double b, double s) {
-  const auto ratio = [a, b](double u) { return std::exp(log_density_ratio(a, b, u)); };
+double density_ratio_integral(double Nm, double b, double s) {
+  const auto ratio = [Nm, b](double u) { return std::exp(log_density_ratio(Nm, b, u)); };
   return boost::math::quadrature::gauss<double, quadrature_nodes>::integrate(ratio, 0.0, s);
 }
 

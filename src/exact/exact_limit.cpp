@@ -1,178 +1,227 @@
-// The limit s solves R(s) = Q(n, b + s) / Q(n, b) = 1 - CL.  Each regime
-// solves a form of that equation whose value keeps its relative digits there:
+// The limit s solves R(s) = Q(n, b + s) / Q(n, b) = 1 - CL, n = Nm + 1 = a.
+// It is solved in s itself: b + s is never rounded where its rounding would
+// cost digits of s.  Every form below is a function of s, evaluated through
+// d = (b - a) + s (the distance from the bulk, rounded relative to itself)
+// and the density ratio f(b + s) / f(b) = exp(-s (b - Nm) / b + Nm log1pmx(s / b)).
 //
 //   Nm = 0        Q(1, x) = e^-x, so R(s) = e^-s for every b: s = -log1p(-CL).
-//   b >= Nm       (at or above the density's mode; b > 0 since Nm >= 1)
-//     CL >= 1/2   log R(s) = log(f(b+s)/f(b)) + log M(b+s) - log M(b) = log1p(-CL),
-//                 f the density, M = Q/f.  The density ratio is a function of
-//                 s alone (log1p(s/b)), so nothing is lost when b >> s, and
-//                 Q(n, b) may lie far outside the double range.
-//     CL < 1/2    1 - R(s) = (integral of f(b+u)/f(b) over [0, s]) / M(b) = CL,
-//                 by quadrature: the mass itself, not 1 minus a ratio near 1.
-//   b < Nm        (below the mode: Q(n, b) > 1/2, no cancellation in its log)
-//     CL >= 1/2   log Q(n, b + s) - log Q(n, b) = log1p(-CL).
-//     CL < 1/2    P(n, b + s) - P(n, b) = CL Q(n, b) while P(n, b) <= CL Q(n, b)/8
-//                 (at most a factor 9 of cancellation), else the quadrature as
-//                 above (where the density ratio stays within [1, 9]).
+//   CL >= 1/2     H(s) = log R(s) - log(1 - CL) = 0, with
+//     b >= Nm     log R(s) = log(f(b+s)/f(b)) + log M(b+s) - log M(b), M = Q / f
+//                 (Q(n, b) may lie far outside the double range);
+//     b < Nm      log R(s) = log Q(n, b + s) - log Q(n, b) (Q(n, b) > 1/2).
+//   CL < 1/2      the mass itself, not 1 minus a ratio near 1:
+//     b < Nm and P(n, b) <= CL Q(n, b) / 8:
+//                 H(s) = log(P(n, b) + CL Q(n, b)) - log P(n, b + s) = 0;
+//     otherwise   H(s) = CL M(b) - integral of f(b+u)/f(b) over [0, s] = 0,
+//                 by quadrature (the ratio stays within [1/2, 9] there).
 //
-// Every form is decreasing and is solved by TOMS 748 on a bracket from bounds
-// that follow from the increasing hazard 1/M (between 1/M(b) and 1), or from
-// a Wilson-Hilferty quantile, widened if ever needed.  The forms below the
-// mode are evaluated at the rounded b + s, so they are solved for x = b + s
-// itself (digits lost there are at most eps (b + s) / s, about eps sqrt(n)).
+// Each H decreases in s, its slope is minus the hazard f / Q at b + s (or
+// f / P, or the density ratio), and its curvature follows from the slope, so
+// Halley steps from a Wilson-Hilferty or second-order guess settle in two or
+// three evaluations.  Each search runs inside a bracket proven beside it.
 #include "exact/exact_limit.hpp"
 
 #include <boost/math/special_functions/erf.hpp>
-#include <boost/math/tools/toms748_solve.hpp>
-#include <cassert>
+#include <boost/math/special_functions/gamma.hpp>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "exact/density_ratio.hpp"
 #include "exact/gamma_tails.hpp"
-#include "exact/no_throw_policy.hpp"
+#include "exact/halley_root.hpp"
+#include "exact/solver_policy.hpp"
 
 namespace exact {
 
 namespace {
 
-// Enough halvings or doublings to cross the whole double range.
-constexpr int max_widening_steps = 2200;
-constexpr std::uintmax_t max_root_iterations = 200;
-// Half-width of the first bracket around a quantile guess, in standard
-// deviations of the density (the guess is far better than this at large a).
-constexpr double guess_width = 0.05;
+constexpr double largest_count = 2147483647.0;
 // P(n, b) may be at most this fraction of CL Q(n, b) for the difference form.
 constexpr double difference_form_share = 0.125;
+// Within this many standard deviations above the bulk the quantile guess is
+// the better one; beyond, the second-order expansion at b.
+constexpr double quantile_guess_sigmas = 3.0;
+// A relative error below this is far below one ulp.
+constexpr double negligible_second_order = 0x1p-60;
+// Tails below exp(-700) have no normal quantile to guess from.
+constexpr double smallest_guess_log_tail = -700.0;
 
-// Values beyond any the solved forms take near a root (logarithms of tails,
-// masses <= 1) are clipped, keeping their sign: the root finder's divided
-// differences of them stay finite.
-constexpr double largest_value = 1e30;
-
-double clipped(double value) {
-  return std::fmax(-largest_value, std::fmin(value, largest_value));
-}
-
-// The root of a function decreasing on (0, inf), starting from [lo, hi] and
-// widening either end until the signs bracket it.  Returns the middle of the
-// final TOMS 748 interval, whose width is at most 4 ulp of the root.
-template <class F>
-double decreasing_root(F f, double lo, double hi) {
-  auto value = [&f](double s) { return clipped(f(s)); };
-  double f_lo = value(lo);
-  double f_hi = value(hi);
-  for (int step = 0; f_lo < 0.0 && step < max_widening_steps; ++step) {
-    hi = lo;
-    f_hi = f_lo;
-    lo *= 0.5;
-    f_lo = value(lo);
-  }
-  for (int step = 0; f_hi > 0.0 && step < max_widening_steps; ++step) {
-    lo = hi;
-    f_lo = f_hi;
-    hi *= 2.0;
-    f_hi = value(hi);
-  }
-  if (f_lo == 0.0) return lo;
-  if (f_hi == 0.0) return hi;
-  if (!(f_lo > 0.0 && f_hi < 0.0)) return f_lo < 0.0 ? lo : hi;
-  std::uintmax_t iterations = max_root_iterations;
-  const auto interval = boost::math::tools::toms748_solve(
-      value, lo, hi, f_lo, f_hi, boost::math::tools::eps_tolerance<double>(53), iterations,
-      no_throw_policy());
-  return interval.first + (interval.second - interval.first) / 2.0;
+std::string number_text(double value) {
+  char text[32];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, end.ptr);
 }
 
 // Wilson-Hilferty: the x at which the gamma distribution of shape a has the
-// standard normal score z.
-double wilson_hilferty(double a, double z) {
+// upper tail exp(log_tail).
+double wilson_hilferty_upper(double a, double log_tail) {
+  const double z =
+      std::sqrt(2.0) * boost::math::erfc_inv(2.0 * std::exp(log_tail), solver_policy());
   const double c = 1.0 / (9.0 * a);
   const double v = 1.0 - c + z * std::sqrt(c);
   return a * v * v * v;
 }
 
-double upper_tail_score(double q) {
-  return std::sqrt(2.0) * boost::math::erfc_inv(2.0 * q, no_throw_policy());
+// The request with what every form needs at b.
+struct request {
+  request(std::int64_t count, double background, double level)
+      : Nm(double(count)),
+        b(background),
+        confidence(level),
+        shape(double(count) + 1.0),
+        d_b(background - shape.a),
+        log_alpha(std::log1p(-level)),
+        at_b(background > 0.0 ? gamma_tails_at(shape, d_b, background)
+                              : gamma_point{0.0, 1.0, -std::numeric_limits<double>::infinity(),
+                                            -std::numeric_limits<double>::infinity(),
+                                            std::numeric_limits<double>::infinity()}) {}
+  double Nm;
+  double b;
+  double confidence;
+  gamma_shape shape;
+  double d_b;        ///< b - a
+  double log_alpha;  ///< log(1 - CL)
+  gamma_point at_b;
+
+  gamma_point at(double s) const { return gamma_tails_at(shape, d_b + s, b + s); }
+};
+
+// H' = -hazard, H'' = hazard ((d + 1) / x - hazard): d/dx log M = (d + 1) / x - 1 / M.
+value_and_derivatives upper_tail_derivatives(double value, const request& r, double s,
+                                             double log_mills) {
+  const double hazard = std::exp(-log_mills);
+  const double x = r.b + s;
+  return {value, -hazard, hazard * ((r.d_b + s + 1.0) / x - hazard)};
 }
 
-// The limit x - b from the root x of f, a decreasing function of the
-// rounded b + s itself (so that TOMS 748 sees no steps of one ulp of b + s
-// in s), searched near the guessed quantile x_guess, or just past the mode
-// when the guess is unusable.
-template <class F>
-double limit_near_quantile(F f, double a, double b, double x_guess) {
-  double x = x_guess;
-  if (!(x > b && std::isfinite(x))) x = std::fmax(a, b) + std::sqrt(a);
-  const double width = guess_width * (std::sqrt(a) + 1.0);
-  return decreasing_root(f, std::fmax(x - width, x / 2.0), x + width) - b;
-}
-
-double log_upper_tail(double a, double x) {
-  const gamma_tails tails = regularised_gamma_tails(a, x);
-  return tails.upper < 0.5 ? std::log(tails.upper) : std::log1p(-tails.lower);
-}
-
-double mode_or_above_high(double a, double b, double confidence) {
-  const double log_alpha = std::log1p(-confidence);
-  const double mills_b = upper_mills_ratio(a, b);
-  const double log_mills_b = std::log(mills_b);
-  auto f = [&](double s) {
-    return log_density_ratio(a, b, s) + (std::log(upper_mills_ratio(a, b + s)) - log_mills_b) -
-           log_alpha;
-  };
-  return decreasing_root(f, -log_alpha, -log_alpha * mills_b);
-}
-
-// 1 - R(s) = CL by quadrature of the density ratio, from a first bracket.
-double mass_limit(double a, double b, double confidence, double mills_b, double lo, double hi) {
-  auto f = [&](double s) { return confidence - density_ratio_integral(a, b, s) / mills_b; };
-  return decreasing_root(f, lo, hi);
-}
-
-double mode_or_above_low(double a, double b, double confidence) {
-  const double mills_b = upper_mills_ratio(a, b);
-  const double log_beta = -std::log1p(-confidence);
-  return mass_limit(a, b, confidence, mills_b, std::fmax(confidence * mills_b, log_beta),
-                    log_beta * mills_b);
-}
-
-double below_mode_high(double a, double b, const gamma_tails& tails_b, double confidence) {
-  const double log_alpha = std::log1p(-confidence);
-  const double log_q_b = std::log1p(-tails_b.lower);
-  auto f = [&](double x) { return log_upper_tail(a, x) - log_q_b - log_alpha; };
-  const double target = std::exp(log_alpha + log_q_b);
-  return limit_near_quantile(f, a, b, wilson_hilferty(a, upper_tail_score(target)));
-}
-
-double below_mode_low(double a, double b, const gamma_tails& tails_b, double confidence) {
-  const double mass = confidence * tails_b.upper;
-  if (tails_b.lower <= difference_form_share * mass) {
-    auto f = [&](double x) { return mass - (regularised_gamma_tails(a, x).lower - tails_b.lower); };
-    const double target = tails_b.lower + mass;
-    return limit_near_quantile(f, a, b, wilson_hilferty(a, -upper_tail_score(target)));
+// The bracket of every CL >= 1/2 form: the hazard f/Q increases in x (the
+// density is log-concave, shape >= 1) and stays below 1, so
+//   exp(-s) <= R(s) <= exp(-s hazard(b)),
+// and the root lies in [-log(1 - CL), -log(1 - CL) M(b)].
+double high_level_limit(const request& r) {
+  const double lo = -r.log_alpha;
+  const double hi = std::fmin(-r.log_alpha * std::exp(r.at_b.log_upper_mills), DBL_MAX);
+  const double log_target = r.log_alpha + r.at_b.log_upper();
+  double guess;
+  if (r.d_b < quantile_guess_sigmas * r.shape.sqrt_a && log_target > smallest_guess_log_tail) {
+    guess = wilson_hilferty_upper(r.shape.a, log_target) - r.b;
+  } else {
+    // H(s) ~ -log(1 - CL) - h s + H''(0) s^2 / 2, H''(0) <= 0 (log-concave Q).
+    const value_and_derivatives at0 = upper_tail_derivatives(0.0, r, 0.0, r.at_b.log_upper_mills);
+    const double h = -at0.slope;
+    guess = 2.0 * lo / (h + std::sqrt(h * h - 2.0 * at0.curvature * lo));
   }
-  // The density ratio lies in [1, 9] up to the limit: mass / density(b)
-  // bounds the limit from above, a ninth of it from below.
-  const double mills_b = tails_b.upper / gamma_density(a, b);
-  return mass_limit(a, b, confidence, mills_b, confidence * mills_b / 9.0, confidence * mills_b);
+  if (r.b >= r.Nm) {
+    const double log_mills_b = r.at_b.log_upper_mills;
+    auto H = [&r, log_mills_b](double s) {
+      const gamma_point p = r.at(s);
+      const double value =
+          log_density_ratio(r.Nm, r.b, s) + (p.log_upper_mills - log_mills_b) - r.log_alpha;
+      return upper_tail_derivatives(value, r, s, p.log_upper_mills);
+    };
+    return halley_root(H, guess, lo, hi, "exact_upper_limit");
+  }
+  const double log_q_b = r.at_b.log_upper();
+  auto H = [&r, log_q_b](double s) {
+    const gamma_point p = r.at(s);
+    return upper_tail_derivatives(p.log_upper() - log_q_b - r.log_alpha, r, s, p.log_upper_mills);
+  };
+  return halley_root(H, guess, lo, hi, "exact_upper_limit");
+}
+
+// P(n, b + s) = P(n, b) + CL Q(n, b) =: target, in logarithms.  The root lies
+// in [0, a + 2 sqrt(a) - b]: the target is below 9/16 (CL < 1/2, P(n, b) at
+// most an eighth of CL Q(n, b)), while P(a, a + 2 sqrt(a)) > 0.9 for every a
+// >= 1 (the median lies below a, and one more standard deviation holds more
+// than 0.3 of the mass).
+double difference_limit(const request& r) {
+  const double log_mass = std::log(r.confidence) + r.at_b.log_upper();
+  const double log_target =
+      log_mass + std::log1p(r.b > 0.0 ? std::exp(r.at_b.log_lower() - log_mass) : 0.0);
+  const double a = r.shape.a;
+  const double hi = a + 2.0 * r.shape.sqrt_a - r.b;
+  // Far below the bulk P(a, x) ~ x^a / Gamma(a + 1); nearer, Wilson-Hilferty.
+  const double small_x = std::exp((log_target + boost::math::lgamma(a + 1.0, solver_policy())) / a);
+  double guess = small_x;
+  if (small_x > 0.1 * a && log_target > smallest_guess_log_tail) {
+    const double z =
+        -std::sqrt(2.0) * boost::math::erfc_inv(2.0 * std::exp(log_target), solver_policy());
+    const double c = 1.0 / (9.0 * a);
+    const double v = 1.0 - c + z * std::sqrt(c);
+    guess = a * v * v * v;
+  }
+  guess -= r.b;
+  auto H = [&r, log_target](double s) {
+    const gamma_point p = r.at(s);
+    // H' = -f/P, H'' = (f/P) ((d + 1) / x + f/P).
+    const double reverse_hazard = std::exp(-p.log_lower_mills);
+    const double x = r.b + s;
+    return value_and_derivatives{log_target - p.log_lower(), -reverse_hazard,
+                                 reverse_hazard * ((r.d_b + s + 1.0) / x + reverse_hazard)};
+  };
+  return halley_root(H, guess, 0.0, hi, "exact_upper_limit");
+}
+
+// CL M(b) = integral of f(b+u)/f(b) over [0, s].  The hazard bound of
+// high_level_limit holds here too: s <= -log(1 - CL) M(b).  At or above the
+// mode the ratio falls from 1 and R(s) >= exp(-s), so s >= max(CL M(b),
+// -log(1 - CL)); below it the ratio stays below 9 (f/P decreases, the
+// density being log-concave, and P(n, b + s) < 9 P(n, b) here), so s >=
+// CL M(b) / 9.  The ratio stays above 1/2 up to the root (R(s) >= 1/2 and M
+// decreases), so 20 quadrature nodes suffice.
+double mass_limit(const request& r) {
+  const double mills_b = std::exp(r.at_b.log_upper_mills);
+  const double mass = r.confidence * mills_b;
+  const bool above = r.b >= r.Nm;
+  const double lo = above ? std::fmax(mass, -r.log_alpha) : mass / 9.0;
+  const double hi = std::fmin(-r.log_alpha * mills_b, DBL_MAX);
+  // The ratio to second order, 1 - k u, k = (b - Nm) / b.
+  const double k = (r.b - r.Nm) / r.b;
+  const double discriminant = 1.0 - 2.0 * k * mass;
+  const double guess = discriminant > 0.0 ? 2.0 * mass / (1.0 + std::sqrt(discriminant)) : mass;
+  // log ratio = -k u - Nm u^2 / (2 b^2) + O(u^3): the guess's relative error
+  // is of the order of s^2 (k^2 + Nm / b^2), negligible for the tiniest levels.
+  if (guess * guess * (k * k + r.Nm / r.b / r.b) < negligible_second_order) return guess;
+  auto H = [&r, mass](double s) {
+    const double ratio = std::exp(log_density_ratio(r.Nm, r.b, s));
+    const double x = r.b + s;
+    return value_and_derivatives{mass - density_ratio_integral(r.Nm, r.b, s), -ratio,
+                                 ratio * (((r.b - r.Nm) + s) / x)};
+  };
+  return halley_root(H, guess, lo, hi, "exact_upper_limit");
+}
+
+double solve(std::int64_t Nm, double b, double confidence) {
+  if (Nm == 0) return -std::log1p(-confidence);
+  const request r(Nm, b, confidence);
+  if (confidence >= 0.5) return high_level_limit(r);
+  if (b < r.Nm && r.at_b.log_lower() <=
+                      std::log(difference_form_share) + std::log(confidence) + r.at_b.log_upper()) {
+    return difference_limit(r);
+  }
+  return mass_limit(r);
 }
 
 }  // namespace
 
 double exact_upper_limit(std::int64_t Nm, double b, double confidence) {
-  assert(Nm >= 0 && Nm <= 2147483647);
-  assert(std::isfinite(b) && b >= 0.0);
-  assert(confidence > 0.0 && confidence < 1.0);
-  if (Nm == 0) return -std::log1p(-confidence);
-  const double a = double(Nm) + 1.0;
-  const bool high = confidence >= 0.5;
-  if (b >= a - 1.0) {
-    return high ? mode_or_above_high(a, b, confidence) : mode_or_above_low(a, b, confidence);
+  if (Nm < 0 || Nm > 2147483647) {
+    throw std::domain_error("exact_upper_limit: Nm outside [0, 2147483647]: " + std::to_string(Nm));
   }
-  const gamma_tails tails_b = b == 0.0 ? gamma_tails{0.0, 1.0} : regularised_gamma_tails(a, b);
-  return high ? below_mode_high(a, b, tails_b, confidence)
-              : below_mode_low(a, b, tails_b, confidence);
+  if (!std::isfinite(b) || std::isless(b, 0.0)) {
+    throw std::domain_error("exact_upper_limit: b not finite and >= 0: " + number_text(b));
+  }
+  if (!(std::isgreater(confidence, 0.0) && std::isless(confidence, 1.0))) {
+    throw std::domain_error("exact_upper_limit: confidence not strictly between 0 and 1: " +
+                            number_text(confidence));
+  }
+  return with_standard_errors("exact_upper_limit",
+                              [&] { return solve(Nm, std::fabs(b), confidence); });
 }
 
 }  // namespace exact

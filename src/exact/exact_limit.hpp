@@ -8,8 +8,11 @@
 namespace exact {
 
 /// The limit s for Nm measured events over background b at the given confidence.
-/// Preconditions (checked in debug builds only): 0 <= Nm <= 2^31 - 1, b finite
-/// and >= 0, 0 < confidence < 1.  Pure and thread-safe; never throws or prints.
+/// Domain: 0 <= Nm <= 2^31 - 1, b finite and >= 0, 0 < confidence < 1; outside
+/// it throws std::domain_error.  Computes in the caller's floating-point
+/// environment, which should round to nearest with subnormals kept (the
+/// library's entry points see to that).  Throws std::range_error should a
+/// search fail to settle inside its proven bracket.  Pure and thread-safe.
 double exact_upper_limit(std::int64_t Nm, double b, double confidence);
 
 }  // namespace exact

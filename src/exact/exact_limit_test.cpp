@@ -14,6 +14,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,8 @@ struct region {
   int rows = 0;
 };
 
-constexpr double core_bound = 1e-12;
-constexpr double domain_bound = 1e-9;
+constexpr double core_bound = 1e-14;
+constexpr double domain_bound = 1e-13;
 
 std::size_t region_of(const reference_row& row) {
   if (row.b > 1e12) return 3;
@@ -147,6 +148,39 @@ TEST(ExactLimit, DomainCornersGiveFiniteLimits) {
           << "Nm=" << Nm << " b=" << b << " level=" << level << " gave " << limit;
     }
   }
+}
+
+// Outside its domain the solver throws std::domain_error naming the argument,
+// with quiet comparisons (a NaN raises nothing on the way).
+TEST(ExactLimit, ArgumentsOutsideTheDomainThrowDomainError) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    std::int64_t Nm;
+    double b;
+    double confidence;
+    const char* message;
+  } cases[] = {
+      {-1, 1.0, 0.9, "exact_upper_limit: Nm outside [0, 2147483647]: -1"},
+      {2147483648, 1.0, 0.9, "exact_upper_limit: Nm outside [0, 2147483647]: 2147483648"},
+      {3, nan, 0.9, "exact_upper_limit: b not finite and >= 0: nan"},
+      {3, -infinity, 0.9, "exact_upper_limit: b not finite and >= 0: -inf"},
+      {3, -1e-300, 0.9, "exact_upper_limit: b not finite and >= 0: -1e-300"},
+      {3, 1.0, 0.0, "exact_upper_limit: confidence not strictly between 0 and 1: 0"},
+      {3, 1.0, 1.0, "exact_upper_limit: confidence not strictly between 0 and 1: 1"},
+      {3, 1.0, nan, "exact_upper_limit: confidence not strictly between 0 and 1: nan"},
+      {0, 1.0, -0.5, "exact_upper_limit: confidence not strictly between 0 and 1: -0.5"},
+  };
+  for (const auto& c : cases) {
+    try {
+      exact::exact_upper_limit(c.Nm, c.b, c.confidence);
+      ADD_FAILURE() << "no exception for " << c.message;
+    } catch (const std::domain_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  // -0 is a background of 0.
+  EXPECT_EQ(exact::exact_upper_limit(3, -0.0, 0.9), exact::exact_upper_limit(3, 0.0, 0.9));
 }
 
 }  // namespace

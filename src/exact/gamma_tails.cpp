@@ -1,53 +1,65 @@
 #include "exact/gamma_tails.hpp"
 
+#include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
+#include <boost/math/special_functions/log1p.hpp>
 #include <boost/math/tools/fraction.hpp>
-#include <boost/type_traits/integral_constant.hpp>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
 
-#include "exact/no_throw_policy.hpp"
+#include "exact/solver_policy.hpp"
+#include "exact/uniform_gamma_coefficients.hpp"
 
 namespace exact {
 
 namespace {
 
-// Above this shape Boost's own dispatch may choose O(sqrt(a))-term series;
-// below it every method it picks converges in a few hundred terms at most.
-constexpr double large_shape = 200.0;
-
-// Boost's own bound for its 53-bit uniform (Temme) expansion: inside
-// |x - a| < sqrt(20 a) the expansion is accurate at a > 200; outside it both
-// continued fractions below converge in under ~50 terms at any shape.
-constexpr double uniform_expansion_width = 4.47213595499958;  // sqrt(20)
-
+// Above this shape the uniform expansion (uniform_gamma_coefficients.hpp,
+// 7 orders in 1/a) is accurate to 5e-20 relative wherever |eta| <= 0.3 and
+// |z| <= 26, as its generating script checks.
+constexpr double uniform_shape = 200.0;
+constexpr double max_uniform_eta = 0.3;
+// exp(z^2) stays finite and erfc(z) normal.
+constexpr double max_uniform_z = 26.0;
+// At or below uniform_shape: the continued fraction above the bulk from this
+// many standard deviations on, where it converges in under ~50 terms;
+// Boost's gamma_p and gamma_q nearer.
+constexpr double fraction_sigmas = 4.5;
 constexpr std::uintmax_t max_fraction_terms = 1000;
+constexpr double log_two_pi = 1.8378770664093454836;
+constexpr double sqrt_two_pi = 2.5066282746310005024;
+// Below exp(-690) a tail is no longer trusted to Boost's own evaluation,
+// which would report an underflow: the continued fraction gives its log.
+constexpr double smallest_direct_log_tail = -690.0;
+// Tails at least this large keep full digits as plain doubles.
+constexpr double smallest_plain_tail = 0x1p-960;
 
-// Legendre's fraction for M(x) = Q(a, x) / density, with every partial
-// denominator divided by x and numerator by x^2 so that no term overflows or
-// turns subnormal even at x near the largest double:
+// Legendre's fraction for M = Q / f above the bulk, with every partial
+// denominator divided by x and numerator by x^2 so that no term overflows:
 //   1 / M = B0 + A1 / (B1 + A2 / (B2 + ...)),
-//   B_k = 1 + (2k + 1 - a) / x,  A_k = k (a - k) / x^2.
-// For integer a the fraction ends at k = a, where A_k = 0.
+//   B_k = (d + 2k + 1) / x,  A_k = k (a - k) / x^2,
+// d = x - a given apart from x.  For integer a it ends at k = a.
 class upper_fraction {
  public:
   using result_type = std::pair<double, double>;
-  upper_fraction(double a, double x) : a_(a), x_(x) {}
+  upper_fraction(double a, double d, double x) : a_(a), d_(d), x_(x) {}
   std::pair<double, double> operator()() {
     const double k = k_;
     k_ += 1.0;
-    return {k * (a_ - k) / x_ / x_, 1.0 + (2.0 * k + 1.0 - a_) / x_};
+    return {k * (a_ - k) / x_ / x_, (d_ + (2.0 * k + 1.0)) / x_};
   }
 
  private:
   double a_;
+  double d_;
   double x_;
   double k_ = 0.0;
 };
 
-// The fraction for L(x) = P(a, x) / density below the mode:
+// The fraction for L = P / f below the bulk:
 //   L = x / (a + c1 / (a + 1 + c2 / (a + 2 + ...))),
 //   c_(2j+1) = -(a + j) x,  c_(2j) = j x.
 class lower_fraction {
@@ -69,67 +81,208 @@ class lower_fraction {
   double k_ = 0.0;
 };
 
-double upper_fraction_ratio(double a, double x) {
-  upper_fraction fraction(a, x);
+double log_upper_fraction(double a, double d, double x) {
+  upper_fraction fraction(a, d, x);
   std::uintmax_t terms = max_fraction_terms;
-  return 1.0 / boost::math::tools::continued_fraction_b(
-                   fraction, std::numeric_limits<double>::epsilon(), terms);
+  const double inverse = boost::math::tools::continued_fraction_b(
+      fraction, std::numeric_limits<double>::epsilon(), terms);
+  if (terms >= max_fraction_terms) {
+    boost::math::policies::raise_evaluation_error<double>(
+        "exact::gamma_tails_at", "upper fraction did not converge at %1%", x, solver_policy());
+  }
+  return -std::log(inverse);
 }
 
-double lower_fraction_ratio(double a, double x) {
+double log_lower_fraction(double a, double x) {
   lower_fraction fraction(a, x);
   std::uintmax_t terms = max_fraction_terms;
-  return x / boost::math::tools::continued_fraction_b(
-                 fraction, std::numeric_limits<double>::epsilon(), terms);
+  const double denominator = boost::math::tools::continued_fraction_b(
+      fraction, std::numeric_limits<double>::epsilon(), terms);
+  if (terms >= max_fraction_terms) {
+    boost::math::policies::raise_evaluation_error<double>(
+        "exact::gamma_tails_at", "lower fraction did not converge at %1%", x, solver_policy());
+  }
+  return std::log(x / denominator);
 }
 
-// Signed distance of x from a in standard deviations of the density.
-double standard_offset(double a, double x) {
-  return (x - a) / std::sqrt(a);
+// sum_k c_k(eta) a^-k of the uniform expansion.
+double uniform_sum(double eta, double a) {
+  namespace u = uniform_gamma;
+  const auto poly = [eta](const auto& c) {
+    double sum = 0.0;
+    for (std::size_t j = std::size(c); j-- > 0;) sum = sum * eta + c[j];
+    return sum;
+  };
+  const double terms[] = {poly(u::c0), poly(u::c1), poly(u::c2), poly(u::c3),
+                          poly(u::c4), poly(u::c5), poly(u::c6)};
+  static_assert(std::size(terms) == std::size_t(u::orders));
+  const double inverse_a = 1.0 / a;
+  double sum = 0.0;
+  for (std::size_t k = std::size(terms); k-- > 0;) sum = sum * inverse_a + terms[k];
+  return sum;
+}
+
+// log f from its large-shape form, f = exp(-a eta^2 / 2) sqrt(a / 2 pi) / (Gamma*(a) x),
+// with a eta^2 / 2 = -a log1pmx(d / a) taken from d.
+double log_density_large(const gamma_shape& s, double x, double half_eta2) {
+  return -s.a * half_eta2 - s.log_scale - std::log(x);
+}
+
+// Boost's density keeps full relative digits where it is normal; its
+// logarithm by terms would lose eps times the largest of them.
+double log_density_small(const gamma_shape& s, double x) {
+  const double by_terms = (s.a - 1.0) * std::log(x) - x - s.log_gamma;
+  if (by_terms < smallest_direct_log_tail || by_terms > 0.0) return by_terms;
+  return std::log(boost::math::gamma_p_derivative(s.a, x, solver_policy()));
+}
+
+gamma_point from_upper_mills(double log_density, double log_upper_mills) {
+  const double upper = std::exp(log_density + log_upper_mills);
+  const double lower = 1.0 - upper;
+  return {lower, upper, log_density, std::log(lower) - log_density, log_upper_mills};
+}
+
+gamma_point from_lower_mills(double log_density, double log_lower_mills) {
+  const double lower = std::exp(log_density + log_lower_mills);
+  const double upper = 1.0 - lower;
+  return {lower, upper, log_density, log_lower_mills, std::log(upper) - log_density};
+}
+
+// exp(z^2) erfc(z) for z >= 0.  The product must see the square of the very
+// z erfc sees, to full precision: an error of one ulp in z^2 alone would cost
+// z^2 ulps of the product (z up to 26).  So z^2 = hi + lo exactly (Dekker's
+// product, the factors split in halves of 26 bits), and exp(z^2) =
+// exp(hi) (1 + lo) to within eps^2.
+double scaled_erfc(double z) {
+  constexpr double splitter = 134217729.0;  // 2^27 + 1
+  const double c = splitter * z;
+  const double high = c - (c - z);
+  const double low = z - high;
+  const double square = z * z;
+  const double square_error = ((high * high - square) + 2.0 * high * low) + low * low;
+  return boost::math::erfc(z, solver_policy()) * std::exp(square) * (1.0 + square_error);
+}
+
+gamma_point uniform_point(const gamma_shape& s, double eta, double z, double half_eta2, double x) {
+  // Q e^(z^2) = erfcx(z) / 2 + S / sqrt(2 pi a), and P likewise; f e^(z^2) is
+  // a constant over x, so the Mills ratios need no exponential of z^2 beyond erfcx.
+  const double z2 = s.a * half_eta2;
+  const double grow = std::exp(z2);
+  const double series = uniform_sum(eta, s.a) / (sqrt_two_pi * s.sqrt_a);
+  const double log_density = -z2 - s.log_scale - std::log(x);
+  if (z >= 0.0) {
+    const double scaled_upper = scaled_erfc(z) / 2.0 + series;
+    const double upper = scaled_upper / grow;
+    const double lower = 1.0 - upper;
+    const double log_upper_mills = std::log(scaled_upper * x) + s.log_scale;
+    return {lower, upper, log_density, std::log(lower) - log_density, log_upper_mills};
+  }
+  const double scaled_lower = scaled_erfc(-z) / 2.0 - series;
+  const double lower = scaled_lower / grow;
+  const double upper = 1.0 - lower;
+  const double log_lower_mills = std::log(scaled_lower * x) + s.log_scale;
+  return {lower, upper, log_density, log_lower_mills, std::log(upper) - log_density};
+}
+
+gamma_point large_shape_point(const gamma_shape& s, double d, double x) {
+  const double mu = d / s.a;
+  if (mu < -0.5) {
+    // Far below the bulk (the lower tail under exp(-a / 7)) a eta^2 / 2 no
+    // longer needs d's digits, and d / a rounds to -1 as x -> 0.
+    const double log_density = (s.a - 1.0) * std::log(x) - x - s.log_gamma;
+    return from_lower_mills(log_density, log_lower_fraction(s.a, x));
+  }
+  const double half_eta2 = -boost::math::log1pmx(mu, solver_policy());
+  const double eta = std::copysign(std::sqrt(2.0 * half_eta2), mu);
+  const double z = eta * s.sqrt_half_a;
+  if (std::fabs(eta) <= max_uniform_eta && std::fabs(z) <= max_uniform_z) {
+    return uniform_point(s, eta, z, half_eta2, x);
+  }
+  const double log_density = log_density_large(s, x, half_eta2);
+  if (d > 0.0) return from_upper_mills(log_density, log_upper_fraction(s.a, d, x));
+  return from_lower_mills(log_density, log_lower_fraction(s.a, x));
+}
+
+// For integer a, M = Q / f = sum over j < a of (a-1)! / ((a-1-j)! x^j): positive
+// terms, no exponential, so full relative digits where the density itself
+// (Boost's, through a Lanczos sum) keeps only about 30 eps.  Summed while a
+// term can still change the sum; from x >= (a - 1) / 4 on, where no term
+// exceeds 4^a.
+double log_mills_sum(double a, double x) {
+  const double inverse_x = 1.0 / x;
+  double term = 1.0;
+  double sum = 1.0;
+  for (double j = 1.0; j < a; j += 1.0) {
+    term *= (a - j) * inverse_x;
+    sum += term;
+    if (term < 0x1p-54 * sum) break;
+  }
+  return std::log(sum);
+}
+
+gamma_point small_shape_point(const gamma_shape& s, double d, double x) {
+  const solver_policy policy;
+  if (d >= fraction_sigmas * s.sqrt_a) {
+    return from_upper_mills(log_density_small(s, x), log_upper_fraction(s.a, d, x));
+  }
+  if (d < 0.0 && s.a * std::log(x) - s.log_gamma - std::log(s.a) < smallest_direct_log_tail) {
+    // P ~ x^a / Gamma(a + 1) far below the bulk: the fraction keeps its log.
+    return from_lower_mills(log_density_small(s, x), log_lower_fraction(s.a, x));
+  }
+  // The smaller tail directly, the other as its complement: near the median
+  // both exceed 1/3, so the complement costs no relative digits.
+  double lower;
+  double upper;
+  if (d < 0.0) {
+    lower = boost::math::gamma_p(s.a, x, policy);
+    upper = 1.0 - lower;
+  } else {
+    upper = boost::math::gamma_q(s.a, x, policy);
+    lower = 1.0 - upper;
+  }
+  if (x < (s.a - 1.0) / 4.0) {
+    const double log_density = log_density_small(s, x);
+    return {lower, upper, log_density, std::log(lower) - log_density,
+            std::log(upper) - log_density};
+  }
+  const double log_upper_mills = log_mills_sum(s.a, x);
+  const double log_density = std::log(upper) - log_upper_mills;
+  return {lower, upper, log_density, std::log(lower) - log_density, log_upper_mills};
+}
+
+// log Gamma*(a) = log Gamma(a) - (a - 1/2) log a + a - log(2 pi) / 2 by
+// Stirling's series; beyond a = 200 the next term is below 1e-23.
+double log_gamma_star(double a) {
+  const double r = 1.0 / a;
+  const double r2 = r * r;
+  return r * (1.0 / 12.0 - r2 * (1.0 / 360.0 - r2 * (1.0 / 1260.0 - r2 / 1680.0)));
 }
 
 }  // namespace
 
-double gamma_density(double a, double x) {
-  return boost::math::gamma_p_derivative(a, x, no_throw_policy());
+gamma_shape::gamma_shape(double shape)
+    : a(shape),
+      sqrt_a(std::sqrt(shape)),
+      sqrt_half_a(std::sqrt(shape / 2.0)),
+      log_scale(0.0),
+      log_gamma(0.0),
+      uniform(shape > uniform_shape) {
+  if (uniform) log_scale = log_gamma_star(a) + (log_two_pi - std::log(a)) / 2.0;
+  log_gamma = boost::math::lgamma(a, solver_policy());
 }
 
-gamma_tails regularised_gamma_tails(double a, double x) {
-  const no_throw_policy policy;
-  if (a <= large_shape) {
-    // The smaller tail directly, the other as its complement: near the
-    // median both exceed 1/3, so the complement costs no relative digits.
-    if (x >= a) {
-      const double q = boost::math::gamma_q(a, x, policy);
-      return {1.0 - q, q};
-    }
-    const double p = boost::math::gamma_p(a, x, policy);
-    return {p, 1.0 - p};
-  }
-  const double t = standard_offset(a, x);
-  if (t >= uniform_expansion_width) {
-    const double q = gamma_density(a, x) * upper_mills_ratio(a, x);
-    return {1.0 - q, q};
-  }
-  if (t <= -uniform_expansion_width) {
-    const double p = gamma_density(a, x) * lower_fraction_ratio(a, x);
-    return {p, 1.0 - p};
-  }
-  // Boost's own choice for a > 200 and |x - a| < sqrt(20 a), called
-  // directly: its public gamma_q reaches it only for x <= 1000.  The
-  // expansion returns the tail on x's side of a.
-  const double tail = boost::math::detail::igamma_temme_large(
-      a, x, policy, static_cast<boost::integral_constant<int, 53> const*>(nullptr));
-  if (x >= a) return {1.0 - tail, tail};
-  return {tail, 1.0 - tail};
+double gamma_point::log_lower() const {
+  if (lower >= smallest_plain_tail) return lower <= 0.5 ? std::log(lower) : std::log1p(-upper);
+  return log_density + log_lower_mills;
 }
 
-double upper_mills_ratio(double a, double x) {
-  if (standard_offset(a, x) >= uniform_expansion_width) return upper_fraction_ratio(a, x);
-  const double density = gamma_density(a, x);
-  const double q = regularised_gamma_tails(a, x).upper;
-  if (!(density > 0.0)) return std::numeric_limits<double>::infinity();
-  return q / density;
+double gamma_point::log_upper() const {
+  if (upper >= smallest_plain_tail) return upper <= 0.5 ? std::log(upper) : std::log1p(-lower);
+  return log_density + log_upper_mills;
+}
+
+gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x) {
+  return shape.uniform ? large_shape_point(shape, d, x) : small_shape_point(shape, d, x);
 }
 
 }  // namespace exact

@@ -1,26 +1,40 @@
-// The two tails of the gamma distribution of integer-valued shape a >= 1,
-// fast and to full relative accuracy for every shape up to 2^31.
-//
-// Boost 1.74's gamma_q picks, for x > 1000 near a, an asymptotic series that
-// needs O(sqrt(a)) terms (about 1 ms at a = 2^31); here the same library's
-// pieces are dispatched so that no evaluation takes more than ~50 terms.
+// The two tails of the gamma distribution of integer shape a >= 2 at
+// x = a + d, to full relative accuracy, with d given apart from x: where
+// the distance from the bulk matters (the uniform expansion, the continued
+// fractions), it is taken from d, so that a caller who knows d better than
+// the rounded x (d = (b - a) + t) keeps those digits.  No evaluation takes
+// more than a few dozen terms at any shape up to 2^31.
 #pragma once
 
 namespace exact {
 
-/// Lower and upper regularised incomplete gamma functions P(a, x) and Q(a, x).
-struct gamma_tails {
-  double lower;  ///< P(a, x)
-  double upper;  ///< Q(a, x) = 1 - P(a, x)
+/// A shape a (an integer >= 2) with the constants every evaluation at it needs.
+struct gamma_shape {
+  explicit gamma_shape(double shape);
+  double a;
+  double sqrt_a;
+  double sqrt_half_a;  ///< sqrt(a / 2)
+  double log_scale;    ///< log(Gamma*(a) sqrt(2 pi / a)), a > 200 only
+  double log_gamma;    ///< log Gamma(a)
+  bool uniform;        ///< a > 200: the uniform expansion near the bulk
 };
 
-/// P(a, x) and Q(a, x) for a >= 1, x >= 0; the smaller of the two to full relative accuracy.
-gamma_tails regularised_gamma_tails(double a, double x);
+/// The tails and the density at one point, each kept where it leaves the
+/// double range: `lower` or `upper` may be 0 there, their logarithms not.
+struct gamma_point {
+  double lower;            ///< P(a, x)
+  double upper;            ///< Q(a, x) = 1 - P(a, x)
+  double log_density;      ///< log f(a, x), f = x^(a-1) e^-x / Gamma(a)
+  double log_lower_mills;  ///< log(P / f)
+  double log_upper_mills;  ///< log(Q / f)
+  /// log P, from the smaller tail where it is normal, from the density where it is not.
+  double log_lower() const;
+  /// log Q, likewise.
+  double log_upper() const;
+};
 
-/// The gamma density of shape a at x: x^(a-1) e^(-x) / Gamma(a).
-double gamma_density(double a, double x);
-
-/// M(x) = Q(a, x) / density(a, x), the reciprocal hazard; finite for x at or above the mode.
-double upper_mills_ratio(double a, double x);
+/// The tails at x = a + d (x > 0 its rounded value).  Throws std::domain_error
+/// or std::range_error (through Boost.Math's errors) only outside that domain.
+gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x);
 
 }  // namespace exact

@@ -22,6 +22,10 @@ std::string number_text(double value) {
   return std::string(text, end.ptr);
 }
 
+// Quiet comparisons only (std::isless and the like): a NaN argument raises
+// no flag, nor the trap a caller may have enabled for it.  The callers hold
+// the environment first all the same, so that a caller's denormals-are-zero
+// mode cannot read a subnormal level as 0.
 void check_arguments(std::int64_t Nm, double b, double confidence, arithmetic how) {
   if (Nm < 0) {
     throw std::invalid_argument("effect_limit: Nm must not be negative, got " + std::to_string(Nm));
@@ -30,16 +34,16 @@ void check_arguments(std::int64_t Nm, double b, double confidence, arithmetic ho
     throw std::invalid_argument("effect_limit: Nm must not exceed 2147483647, got " +
                                 std::to_string(Nm));
   }
-  if (!std::isfinite(b) || b < 0.0) {
+  if (!std::isfinite(b) || std::isless(b, 0.0)) {
     throw std::invalid_argument("effect_limit: b must be finite and not negative, got " +
                                 number_text(b));
   }
-  if (how == arithmetic::legacy && !(b < limit::single_overflow)) {
+  if (how == arithmetic::legacy && !std::isless(b, limit::single_overflow)) {
     throw std::invalid_argument(
         "effect_limit: b must lie in the single-precision range in legacy arithmetic, got " +
         number_text(b));
   }
-  if (!(confidence > 0.0 && confidence < 1.0)) {
+  if (!(std::isgreater(confidence, 0.0) && std::isless(confidence, 1.0))) {
     throw std::invalid_argument("effect_limit: confidence must lie strictly between 0 and 1, got " +
                                 number_text(confidence));
   }
@@ -72,8 +76,8 @@ limit_result compute(std::int64_t Nm, double b, double confidence, arithmetic ho
 }  // namespace
 
 limit_result upper_limit_result(std::int64_t Nm, double b, double confidence, arithmetic how) {
-  check_arguments(Nm, b, confidence, how);
   const floating_point_hold hold;
+  check_arguments(Nm, b, confidence, how);
   return compute(Nm, b, confidence, how);
 }
 
@@ -87,12 +91,39 @@ std::vector<limit_result> upper_limits(std::int64_t Nm, double b, const double* 
     throw std::invalid_argument("effect_limit: confidences must not be null when count is " +
                                 std::to_string(count));
   }
+  const floating_point_hold hold;
   for (std::size_t i = 0; i < count; ++i) check_arguments(Nm, b, confidences[i], how);
   std::vector<limit_result> results;
   results.reserve(count);
-  const floating_point_hold hold;
   for (std::size_t i = 0; i < count; ++i) results.push_back(compute(Nm, b, confidences[i], how));
   return results;
+}
+
+void upper_limits_batch(const limit_request* requests, std::size_t count, const double* confidences,
+                        std::size_t level_count, limit_result* limits, std::exception_ptr* errors,
+                        arithmetic how) {
+  if (count > 0 && (requests == nullptr || limits == nullptr || errors == nullptr)) {
+    throw std::invalid_argument(
+        "effect_limit: requests, limits and errors must not be null when count is " +
+        std::to_string(count));
+  }
+  if (level_count > 0 && confidences == nullptr) {
+    throw std::invalid_argument("effect_limit: confidences must not be null when level_count is " +
+                                std::to_string(level_count));
+  }
+  const floating_point_hold hold;
+  for (std::size_t i = 0; i < count; ++i) {
+    const limit_request& r = requests[i];
+    try {
+      for (std::size_t j = 0; j < level_count; ++j) check_arguments(r.Nm, r.b, confidences[j], how);
+      for (std::size_t j = 0; j < level_count; ++j) {
+        limits[i * level_count + j] = compute(r.Nm, r.b, confidences[j], how);
+      }
+      errors[i] = nullptr;
+    } catch (...) {
+      errors[i] = std::current_exception();
+    }
+  }
 }
 
 }  // namespace effect_limit

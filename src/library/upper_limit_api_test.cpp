@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -159,6 +162,153 @@ TEST(UpperLimitApi, ThreadsGetTheSameResultsAsOneThread) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(seen[std::size_t(t)][j]),
                 std::bit_cast<std::uint64_t>(alone[i]))
           << "thread " << t << " request " << i;
+    }
+  }
+}
+
+// Requests in both arithmetics, sound and answered exactly, with levels
+// whose limits end in many digits.
+struct purity_request {
+  std::int64_t Nm;
+  double b;
+  double confidence;
+  arithmetic how;
+};
+const purity_request purity_requests[] = {
+    {100000, 100000.0, 0.9, arithmetic::legacy},  // 521.342224 to nearest
+    {5, 1.0, 0.9, arithmetic::legacy},
+    {10, 200.0, 0.9545, arithmetic::legacy},
+    {5, 1.0, 0.9, arithmetic::exact},
+    {100000, 100000.0, 0.9, arithmetic::exact},
+    {3, 1e12, 1e-6, arithmetic::exact},
+    {2147483647, 2147483646.0, 0.5, arithmetic::exact},
+    {6236218, 6236217.999999999, 0.5, arithmetic::exact},
+    {5, 1.0, 5e-324, arithmetic::exact},
+    {5, 5e-324, 0.9, arithmetic::legacy},
+};
+
+std::vector<std::uint64_t> purity_bits() {
+  std::vector<std::uint64_t> bits;
+  for (const purity_request& r : purity_requests) {
+    bits.push_back(std::bit_cast<std::uint64_t>(upper_limit(r.Nm, r.b, r.confidence, r.how)));
+  }
+  return bits;
+}
+
+// With FE_INVALID, FE_OVERFLOW and FE_DIVBYZERO trapping, NaN, infinite and
+// subnormal arguments are refused or answered without a signal, and the
+// traps and flags are as the caller left them.
+TEST(UpperLimitApi, TrappingCallerSurvivesNanInfiniteAndSubnormalArguments) {
+  const double subnormal = std::numeric_limits<double>::denorm_min();
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::feraiseexcept(FE_INEXACT);
+  const int traps = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
+  ::feenableexcept(traps);
+  int refused = 0;
+  for (const arithmetic how : {arithmetic::exact, arithmetic::legacy}) {
+    for (const double bad : {nan, -nan, infinity, -infinity}) {
+      try {
+        upper_limit(5, 1.0, bad, how);
+      } catch (const std::invalid_argument&) {
+        ++refused;
+      }
+      try {
+        upper_limit(5, bad, 0.9, how);
+      } catch (const std::invalid_argument&) {
+        ++refused;
+      }
+      try {
+        upper_limits(5, 1.0, {0.9, bad}, how);
+      } catch (const std::invalid_argument&) {
+        ++refused;
+      }
+    }
+  }
+  const double tiny_level = upper_limit(5, 1.0, subnormal);
+  const double tiny_background = upper_limit(5, subnormal, 0.9, arithmetic::legacy);
+  const double tiny_both = upper_limit(5, subnormal, subnormal);
+  const int traps_after = ::fegetexcept();
+  const int flags_after = std::fetestexcept(FE_ALL_EXCEPT);
+  ::fedisableexcept(FE_ALL_EXCEPT);
+  EXPECT_EQ(refused, 24);
+  EXPECT_EQ(traps_after, traps);
+  EXPECT_EQ(flags_after, FE_INEXACT);
+  EXPECT_TRUE(tiny_level > 0.0 && tiny_level < 1e-300) << tiny_level;
+  EXPECT_EQ(tiny_background, upper_limit(5, 0.0, 0.9, arithmetic::legacy));
+  EXPECT_TRUE(tiny_both > 0.0 && std::isfinite(tiny_both)) << tiny_both;
+}
+
+// The caller's rounding mode changes no bit, and is its own again after.
+TEST(UpperLimitApi, EveryRoundingModeGivesTheSameBits) {
+  const std::vector<std::uint64_t> to_nearest = purity_bits();
+  EXPECT_EQ(to_nearest[0], std::bit_cast<std::uint64_t>(double(521.342224f)));
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    std::fesetround(mode);
+    const std::vector<std::uint64_t> bits = purity_bits();
+    const int mode_after = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    EXPECT_EQ(mode_after, mode);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+      EXPECT_EQ(bits[i], to_nearest[i]) << "mode " << mode << " request " << i;
+    }
+  }
+}
+
+// Flush-to-zero and denormals-are-zero, as a -ffast-math program runs: a
+// subnormal level is still a level above 0, every bit is as without them,
+// and the caller's MXCSR comes back whole.
+TEST(UpperLimitApi, FlushToZeroAndDenormalsAreZeroChangeNothing) {
+  const std::vector<std::uint64_t> plain = purity_bits();
+  const unsigned csr = _mm_getcsr();
+  _mm_setcsr(csr | 0x8040u);
+  const std::vector<std::uint64_t> flushed = purity_bits();
+  const double tiny_level = upper_limit(5, 1.0, 5e-324);
+  const unsigned csr_after = _mm_getcsr();
+  _mm_setcsr(csr);
+  EXPECT_EQ(csr_after, csr | 0x8040u);
+  EXPECT_EQ(flushed, plain);
+  EXPECT_GT(tiny_level, 0.0);
+}
+
+// A batch gives each request the bits upper_limits gives it alone, and a
+// request refused its own message, without stopping the others; the
+// caller's environment is kept as by a single call.
+TEST(UpperLimitApi, ABatchIsEachRequestAlone) {
+  const limit_request requests[] = {
+      {5, 1.0}, {-1, 1.0}, {100000000, 0.0}, {3, nan}, {0, 0.0}, {20000, 19000.0},
+  };
+  constexpr std::size_t count = std::size(requests);
+  for (const arithmetic how : {arithmetic::exact, arithmetic::legacy}) {
+    std::vector<limit_result> limits(count * 3, limit_result{-7.0, search_end::converged});
+    std::vector<std::exception_ptr> errors(count);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ::feenableexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
+    upper_limits_batch(requests, count, levels, 3, limits.data(), errors.data(), how);
+    const int traps = ::fegetexcept();
+    const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+    ::fedisableexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(traps, FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO);
+    EXPECT_EQ(flags, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      const limit_request& r = requests[i];
+      try {
+        const std::vector<limit_result> alone = upper_limits(r.Nm, r.b, levels, how);
+        EXPECT_FALSE(errors[i]) << i;
+        for (std::size_t j = 0; j < 3; ++j) {
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(limits[i * 3 + j].limit),
+                    std::bit_cast<std::uint64_t>(alone[j].limit))
+              << i << " " << j;
+          EXPECT_EQ(limits[i * 3 + j].end, alone[j].end) << i << " " << j;
+        }
+      } catch (const std::exception& alone) {
+        ASSERT_TRUE(errors[i]) << i;
+        try {
+          std::rethrow_exception(errors[i]);
+        } catch (const std::exception& batch) {
+          EXPECT_STREQ(batch.what(), alone.what()) << i;
+        }
+        for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(limits[i * 3 + j].limit, -7.0) << i;
+      }
     }
   }
 }

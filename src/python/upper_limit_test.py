@@ -78,11 +78,11 @@ def test_a_pandas_series_gives_a_series_on_its_index():
     assert isinstance(limits, pd.Series)
     assert list(limits.index) == ["run 7", "run 9"]
     # effect-limit -f csv -c 90% 5 1 3 1.2
-    assert limits.tolist() == [8.275782200593754, 5.535761142234237]
+    assert limits.tolist() == [8.275782200593754, 5.535761142234238]
     table = effect_limit.upper_limits(frame["Nm"], frame["b"], [0.9, 0.95])
     assert isinstance(table, pd.DataFrame)
     assert list(table.index) == ["run 7", "run 9"] and list(table.columns) == ["90%", "95%"]
-    assert table.loc["run 9"].tolist() == [5.535761142234237, 6.605099934671916]
+    assert table.loc["run 9"].tolist() == [5.535761142234238, 6.605099934671917]
 
 
 def test_several_levels_add_a_last_axis():

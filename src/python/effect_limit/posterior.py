@@ -41,14 +41,18 @@ def _stirlerr(n):
     return (1 / 12 - (1 / 360 - (1 / 1260 - (1 / 1680 - 1 / 1188 / nn) / nn) / nn) / nn) / n
 
 
-def _bd0(n, x):
-    """n log(n / x) + x - n for a whole n >= 1 and an array x > 0, without cancellation."""
+def _bd0(n, x, n_minus_x=None):
+    """n log(n / x) + x - n for a whole n >= 1 and an array x > 0, without cancellation.
+
+    n_minus_x, when given, is n - x known better than the rounded x gives it
+    (x = b + s with s << b): the series near n = x takes its digits from it."""
     x = np.asarray(x, dtype=np.float64)
-    near = np.abs(n - x) < 0.1 * (n + x)
+    difference = n - x if n_minus_x is None else np.asarray(n_minus_x, dtype=np.float64)
+    near = np.abs(difference) < 0.1 * (n + x)
     with np.errstate(divide="ignore", invalid="ignore"):
         result = np.where(near, 0.0, n * np.log(n / x) + x - n)
-        v = np.where(near, (n - x) / (n + x), 0.0)
-    total = (n - x) * v
+        v = np.where(near, difference / (n + x), 0.0)
+    total = difference * v
     term = 2.0 * n * v
     v2 = v * v
     for j in range(1, 200):
@@ -60,13 +64,16 @@ def _bd0(n, x):
     return np.where(near, total, result)
 
 
-def log_poisson(n, x):
-    """log Poisson(n | x) for a whole n >= 0 and an array x >= 0."""
+def log_poisson(n, x, n_minus_x=None):
+    """log Poisson(n | x) for a whole n >= 0 and an array x >= 0 (n - x as in _bd0)."""
     x = np.asarray(x, dtype=np.float64)
     if n == 0:
         return -x
+    if n_minus_x is None:
+        n_minus_x = n - x
     with np.errstate(divide="ignore", invalid="ignore"):
-        value = -_stirlerr(n) - _bd0(n, np.where(x > 0, x, 1.0)) - 0.5 * math.log(n) - _half_log_2pi
+        value = (-_stirlerr(n) - _bd0(n, np.where(x > 0, x, 1.0), np.where(x > 0, n_minus_x, n - 1.0))
+                 - 0.5 * math.log(n) - _half_log_2pi)
     return np.where(x > 0, value, -np.inf)
 
 
@@ -134,8 +141,14 @@ def posterior_density(s, Nm, b):
         if mode == n:
             # Poisson(n | b + s) / Poisson(n | b) directly: far above n both
             # are tiny, and their logarithms' difference would lose digits.
-            log_density = n * np.log1p(x / b) - x - log_sum
+            # n log1p(y) - b y = -(b - n) y - n (y - log1p(y)), y = s / b: the
+            # two terms that cancel near b = n taken apart, y - log1p(y) being
+            # bd0(1, 1 + y).
+            y = x / b
+            log_density = -x * ((b - n) / b) - n * _bd0(1, 1.0 + y, -y) - log_sum
         else:
-            log_density = log_poisson(n, b + x) - float(log_poisson(mode, b)) - log_sum
+            # b + s rounds; n - (b + s) does not need to.
+            log_density = (log_poisson(n, b + x, (n - b) - x) - float(log_poisson(mode, b))
+                           - log_sum)
     density = np.where(signal >= 0.0, np.exp(log_density), 0.0)
     return float(density) if density.ndim == 0 else density
