@@ -445,7 +445,7 @@ TEST(AnalysisCommandLine, ImproperEfficiencyFromOptionsFailsEachRequest) {
 
 TEST(AnalysisCommandLine, UsageErrors) {
   const scratch_file spread("Nm,b,b_sd\n5,3,1\n");
-  const scratch_file plain("Nm,b\n5,3\n");
+  const scratch_file plain("Nm,b\n0,3\n");
   const scratch_file half_sideband("Nm,Noff\n5,3\n");
   const struct {
     std::vector<std::string> arguments;
@@ -496,7 +496,7 @@ TEST(AnalysisCommandLine, UsageErrors) {
        spread.path() +
            ":1: the columns 'b_sd' are not in the output, whose columns were settled by the "
            "first input",
-       "Nm,b,cl,limit,error\n5,3,0.9,6.437134695832611,\n"},
+       "Nm,b,cl,limit,error\n0,3,0.9,2.302585092994046,\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"-c", "90%"};
@@ -600,11 +600,10 @@ TEST(AnalysisCommandLine, ReadmeExamplesAreWhatTheProgramPrints) {
   ::rmdir(directory.c_str());
 }
 
-// The analysis requests are answered on the reading thread whatever -j
-// says: over threads they still come out as one thread writes them, byte for
-// byte, with each refusal's message between the rows around it where both
-// streams are one, and the same status.  Files of good and bad rows for
-// limits from header columns, a central interval and expected limits.
+// Over threads, each stream apart is what one thread writes, and so is the
+// status, for every kind of answer: limits from header columns (csv and the
+// table), a central interval and expected limits, each file with good and
+// bad rows.
 TEST(AnalysisCommandLine, ThreadsWriteWhatOneThreadWrites) {
   std::string columns = "id,Nm,b,b_sd,eff,eff_sd\n";
   std::string plain = "Nm b\n";
@@ -670,6 +669,40 @@ TEST(AnalysisCommandLine, ThreadsWriteWhatOneThreadWrites) {
       EXPECT_EQ(merged.out, merged_one.out) << c.name << " -j " << threads;
     }
   }
+}
+
+// Blocks answered over threads are written in input order: the bytes of
+// one thread, messages in their places, whatever the number of threads.
+TEST(AnalysisCommandLine, ThreadsChangeNoByte) {
+  std::string text = "id,Nm,b,b_sd,eff,eff_sd\n";
+  for (int i = 0; i < 700; ++i) {
+    // Known, gamma and defaulted values; improper efficiencies; bad rows.
+    text += 'r';
+    text += std::to_string(i);
+    text += ',';
+    text += std::to_string((i * 37) % 40);
+    text += ',';
+    text += std::to_string(i % 23);
+    text += ',';
+    if (i % 5 != 0) text += std::to_string(i % 7);
+    text += i % 3 == 0 ? ",0.7" : ",";
+    text += i % 11 == 0 ? ",0.9" : i % 4 == 0 ? ",0.1" : ",";
+    text += i % 97 == 0 ? ",x\n" : "\n";
+  }
+  const scratch_file file(text);
+  const auto together = [&file](const char* threads) {
+    return test_support::run_program({"/bin/sh", "-c",
+                                      std::string(EFFECT_LIMIT_BINARY) + " -j " + threads +
+                                          " -f csv -c 90%,95% -i " + file.path() + " 2>&1"});
+  };
+  const auto one = together("1");
+  const auto two = together("2");
+  const auto four = together("4");
+  EXPECT_EQ(one.exit_status, 1);
+  // The header, two rows per request, and a message per failure.
+  EXPECT_GT(lines_of(one.out).size(), 1u + 2 * 700);
+  EXPECT_EQ(two.out, one.out);
+  EXPECT_EQ(four.out, one.out);
 }
 
 TEST(AnalysisCommandLine, HelpNamesEveryOptionWithin80Columns) {

@@ -20,7 +20,7 @@ namespace analysis {
 
 namespace {
 
-constexpr double quadrature_tolerance = 1e-14;
+constexpr double quadrature_tolerance = 1e-12;
 constexpr double half_log_two_pi = 0.91893853320467274178;
 
 // The quadrature rules: built once and shared; thread-safe afterwards

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <boost/math/distributions/negative_binomial.hpp>
-#include <boost/math/quadrature/sinh_sinh.hpp>
+#include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 #include <cmath>
 #include <cstddef>
@@ -20,11 +20,20 @@ namespace analysis {
 namespace {
 
 constexpr double negligible_share = 0x1p-60;
-constexpr double quadrature_tolerance = 1e-13;
+// e^-x stays a normal double below this x.
+constexpr double min_exp_start = 700.0;
+constexpr double quadrature_tolerance = 1e-12;
+constexpr unsigned quadrature_depth = 15;
+// log eps is normal: beyond 12 standard deviations lies a mass of 4e-33, and
+// the integrands are at most 1 while every tail solved for is at least 1e-4.
+constexpr double normal_reach = 12.0;
 
-boost::math::quadrature::sinh_sinh<double>& line_rule() {
-  static boost::math::quadrature::sinh_sinh<double> rule;
-  return rule;
+// The integral of the standard normal density times f over the line.
+template <class F>
+double normal_expectation(F f) {
+  auto g = [&](double z) { return std::exp(-z * z / 2.0) * 0.39894228040143267794 * f(z); };
+  return boost::math::quadrature::gauss_kronrod<double, 31>::integrate(
+      g, -normal_reach, normal_reach, quadrature_depth, quadrature_tolerance);
 }
 
 // Sum over j = 0 .. K of w_j law[K - j], from w_j0 = w0, w_{j+1} = w_j up(j).
@@ -59,10 +68,6 @@ std::size_t mode_within(double mode, std::size_t K) {
   return std::size_t(std::min(std::floor(mode), double(K)));
 }
 
-double standard_normal_density(double z) {
-  return std::exp(-z * z / 2.0) * 0.39894228040143267794;
-}
-
 }  // namespace
 
 posterior::posterior(const model& m)
@@ -81,10 +86,13 @@ posterior::posterior(const model& m)
 double posterior::poisson_sum(const std::vector<double>& law, double x) const {
   const std::size_t K = law.size() - 1;
   if (x == 0.0) return law[K];
+  auto up = [x](std::size_t j) { return x / double(j + 1); };
+  // Where e^-x is a normal double, the terms may start from j = 0: they rise
+  // to the mode and fall after it, so none is lost to underflow before it
+  // could matter, and the start costs one exponential.
+  if (x < min_exp_start) return convolved(law, 0, std::exp(-x), up, true);
   const std::size_t j0 = mode_within(x, K);
-  const double w0 = boost::math::gamma_p_derivative(double(j0) + 1.0, x);
-  return convolved(
-      law, j0, w0, [x](std::size_t j) { return x / double(j + 1); }, true);
+  return convolved(law, j0, boost::math::gamma_p_derivative(double(j0) + 1.0, x), up, true);
 }
 
 double posterior::negative_binomial_sum(const std::vector<double>& law, double r, double S) const {
@@ -113,11 +121,8 @@ double posterior::tail(double S) const {
   if (eff_.shape == prior_shape::gamma) return negative_binomial_sum(counts_.cdf, a_ - 1.0, S);
   // E[H(eps S) / eps] / E[1 / eps]: the weight 1/eps shifts log eps's mean by -sigma^2.
   const double shifted = mu_ - sigma_ * sigma_;
-  auto f = [&](double z) {
-    const double x = std::exp(shifted + sigma_ * z) * S;
-    return std::isfinite(x) ? standard_normal_density(z) * poisson_sum(counts_.cdf, x) : 0.0;
-  };
-  return line_rule().integrate(f, quadrature_tolerance);
+  return normal_expectation(
+      [&](double z) { return poisson_sum(counts_.cdf, std::exp(shifted + sigma_ * z) * S); });
 }
 
 double posterior::density(double S) const {
@@ -125,12 +130,10 @@ double posterior::density(double S) const {
   if (eff_.shape == prior_shape::gamma) {
     return (a_ - 1.0) / c_ * negative_binomial_sum(counts_.pmf, a_, S);
   }
-  auto f = [&](double z) {
-    const double x = std::exp(mu_ + sigma_ * z) * S;
-    return std::isfinite(x) ? standard_normal_density(z) * poisson_sum(counts_.pmf, x) : 0.0;
-  };
   // 1 / E[1 / eps] = exp(mu - sigma^2 / 2).
-  return std::exp(mu_ - sigma_ * sigma_ / 2.0) * line_rule().integrate(f, quadrature_tolerance);
+  return std::exp(mu_ - sigma_ * sigma_ / 2.0) * normal_expectation([&](double z) {
+           return poisson_sum(counts_.pmf, std::exp(mu_ + sigma_ * z) * S);
+         });
 }
 
 }  // namespace analysis

@@ -1,17 +1,18 @@
-// Answers requests for a real analysis one at a time: computes the limits,
-// intervals or expected limits through <effect-limit/analysis.hpp>, writes
-// the answer at once, and reports what could not be answered (a value out of
-// its domain, a model without a proper posterior: the library's message)
-// keeping its place in the output.  Unlike request_runner it does not answer
-// in blocks over threads: it answers on the reading thread, in input order,
-// whatever -j says, so its output and messages are those of -j 1.  (Its
-// requests take microseconds to milliseconds each, against a block's
-// bookkeeping made for today's requests of a known background.)
+// Answers requests for a real analysis, as request_runner answers today's:
+// computes the limits, intervals or expected limits through
+// <effect-limit/analysis.hpp>, and reports what could not be answered (a
+// value out of its domain, a model without a proper posterior: the
+// library's message), the request keeping its place in the output.
+// Requests are gathered in blocks; a block is answered over the threads
+// (each request by one thread), then written in input order, so the output
+// and the messages are byte for byte those of one request at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command_line/analysis_model.hpp"
 #include "command_line/analysis_options.hpp"
@@ -24,18 +25,23 @@ namespace command_line {
 /// Answers requests for a real analysis into `out`, with messages on `err`.
 class analysis_runner {
  public:
-  /// `out` and `err` stay the caller's.
+  /// The requests of a full block.
+  static constexpr std::size_t capacity = 256;
+
+  /// `out` and `err` stay the caller's; `threads` (at least 1) answer a block.
   analysis_runner(analysis_writer writer, const analysis_options& options, std::FILE* out,
-                  std::FILE* err);
+                  std::FILE* err, unsigned threads = 1);
 
   /// Writes what comes before the first answer (the header), once.
   void begin();
 
   /// The writer, to set its columns before begin().
   analysis_writer& writer() { return writer_; }
+  const analysis_writer& writer() const { return writer_; }
 
-  /// Answers the request read as `r`, from `where`, with the options'
-  /// defaults where it gives no value.
+  /// Answers the request read as `r`, from `where` (whose input name must
+  /// outlive the next flush()), with the options' defaults where it gives
+  /// no value.
   void answer(const request_place& where, const request_line& r,
               const carried_fields& carried = {});
 
@@ -47,25 +53,43 @@ class analysis_runner {
   /// Reports a fault that is no request (a read that failed): no row.
   void fail(const std::string& message);
 
-  /// Writes "effect-limit: `message`" on standard error.
+  /// Writes "effect-limit: `message`" on standard error, after every answer so far.
   void report(const std::string& message);
 
-  /// Flushes the output: before the input is waited for.
+  /// Answers and writes every request so far and flushes the output: before
+  /// the input is waited for.
   void flush();
 
-  /// Whether every request so far was answered.
-  bool all_answered() const { return all_answered_; }
+  /// Whether every request so far was answered (after every answer so far is written).
+  bool all_answered();
 
  private:
-  void reject_values(const request_place& where, const analysis_request& values,
-                     std::string_view message, const carried_fields& carried);
-  void write(const std::string& text);
+  /// A request of the block: as read, and once answered its values and
+  /// answer, or why it has none.
+  struct entry {
+    request_place where;
+    request_line read;
+    std::vector<std::string> carried;
+    bool refused = false;  ///< refused as read: `message` says why
+    std::string message;
+    analysis_request values;
+    analysis_answer answer;
+  };
+
+  entry& add(const request_place& where, const carried_fields& carried);
+  void answer_one(entry& e) const;
+  void settle();
+  void write_entry(const entry& e);
 
   analysis_writer writer_;
   analysis_options options_;
   std::FILE* out_;
   std::FILE* err_;
+  unsigned threads_;
+  std::vector<entry> block_;
+  std::size_t used_ = 0;  // the entries of block_ in use; the rest keep their storage
   std::string buffer_;
+  std::vector<std::string_view> carried_texts_;
   bool begun_ = false;
   bool all_answered_ = true;
 };

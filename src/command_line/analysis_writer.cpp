@@ -79,7 +79,7 @@ void append_right_aligned(std::string& out, std::string_view text, std::size_t w
   out += text;
 }
 
-// The carried field at `i`, or nothing when the record is too short.
+// The carried field at `i`, or nothing when the record has none.
 std::string_view carried_at(const carried_fields& carried, std::size_t i) {
   return i < carried.texts.size() ? carried.texts[i] : std::string_view();
 }

@@ -35,7 +35,7 @@ TEST(AnalysisWriter, SidebandRowsShowNullWhereAValueDoesNotApply) {
   sideband.eff_sd = 0.0;
   std::string out;
   const std::string_view id = "A";
-  json.append_rows(out, sideband, {{{0.0, 25.5}}, {}}, {{&id, 1}});
+  json.append_rows(out, sideband, {{{0.0, 25.5}}, {}}, carried_fields{{&id, 1}});
   EXPECT_EQ(out,
             "{\"id\":\"A\",\"Nm\":12,\"b\":null,\"Noff\":20,\"tau\":4,\"eff\":0.5,\"eff_sd\":0,"
             "\"cl\":0.9,\"limit\":25.5,\"error\":null}\n");

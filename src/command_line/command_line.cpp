@@ -35,10 +35,7 @@ int usage_error(const std::string& message) {
 
 // Today's runner and the analysis runner, one of which answers: the
 // analysis runner when an option asks for it, or the first input's header
-// has a column of its own (b_sd, eff, eff_sd, Noff, tau).  Today's answers
-// in ordered blocks over -j threads; the analysis runner answers on this
-// thread in input order (see analysis_runner.hpp), so -j leaves its output
-// as it is.
+// has a column of its own (b_sd, eff, eff_sd, Noff, tau).
 class answering {
  public:
   answering(request_runner& plain, analysis_runner& analysis, bool analysing)
@@ -129,13 +126,6 @@ std::string analysis_column_list(const column_layout& layout, const column_names
   return list;
 }
 
-// What the inputs share: the columns the output carries, named by the first
-// input that has a record.
-struct carried_columns {
-  std::optional<std::vector<std::string>> names;
-  std::string first_input;
-};
-
 // Settles the analysis columns the output shows on the options' and the
 // first input's, and checks that a later input has none beyond those.
 // Returns a usage error, or nothing.
@@ -162,6 +152,13 @@ std::string settle_analysis(const column_layout& layout, const options& settings
   runner.analysis_output().show(shown);
   return {};
 }
+
+// What the inputs share: the columns the output carries, named by the first
+// input that has a record.
+struct carried_columns {
+  std::optional<std::vector<std::string>> names;
+  std::string first_input;
+};
 
 // Settles the output's carried columns on the first input's, and checks
 // that a later input carries the same.  Returns a usage error, or nothing.
@@ -286,7 +283,7 @@ int run_command_line(int argc, char** argv) {
       settings.how, stdout, stderr, settings.threads);
   analysis_runner analysis(analysis_writer(settings.format, settings.levels, settings.digits,
                                            settings.wide, settings.analysis),
-                           settings.analysis, stdout, stderr);
+                           settings.analysis, stdout, stderr, settings.threads);
   answering runner(plain, analysis, settings.analysis.in_use());
   // The header goes out at once for requests given as arguments, and for a
   // table read from a terminal, before its first line is waited for; else

@@ -1,7 +1,7 @@
 // The values of a request, read from their texts: Nm, a non-negative
 // integer up to effect_limit::max_Nm (in both arithmetics), and b, a
-// non-negative finite real; the analysis columns' values alike.  An error names the value and
-// quotes its text.
+// non-negative finite real; the analysis columns' values alike.  An error
+// names the value and quotes its text.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "effect-limit/analysis.hpp"
 #include "effect-limit/limit.hpp"
 
 static_assert(__cplusplus == 201703L, "this test is built as C++17");
@@ -52,6 +53,19 @@ TEST(PublicHeaderCxx17, NoLevelsGiveNoLimitsAndANullListIsRefused) {
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "effect_limit: confidences must not be null when count is 2");
   }
+}
+
+// The analysis header reads as its comment shows, in C++17 too.
+TEST(PublicHeaderCxx17, AnalysisRequestsReadAsWritten) {
+  using namespace effect_limit;
+  const measurement known{5, 1.0};
+  EXPECT_EQ(upper_limit(known, 0.9), upper_limit(5, 1.0, 0.9));
+  const measurement m{12, sideband{20, 4.0}, uncertain{0.8, 0.08, shape::lognormal}};
+  const credible_range r = credible_interval(m, 0.6827, interval::shortest);
+  EXPECT_LT(r.lower, r.upper);
+  const std::array<expected_limit, 5> e = expected_limits(uncertain{3.0, 1.0}, 0.90);
+  EXPECT_EQ(e[0].band, -2);
+  EXPECT_LE(e[0].limit, e[4].limit);
 }
 
 }  // namespace

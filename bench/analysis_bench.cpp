@@ -1,0 +1,116 @@
+// Time per level of the analysis limits: gamma shapes (sums of count laws)
+// should take at most 50 us for Nm <= 100, quadrature shapes (normal and
+// log-normal priors) at most 1 ms, and any request in the domain (Nm <= 1e5,
+// b <= 1e6, sd_b <= 3 b, eff sd <= 0.5 eff) at most 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "effect-limit/analysis.hpp"
+
+namespace {
+
+using effect_limit::measurement;
+using effect_limit::shape;
+using effect_limit::uncertain;
+
+void upper_limit_of(benchmark::State& state, const measurement& m) {
+  for (auto _ : state) benchmark::DoNotOptimize(effect_limit::upper_limit(m, 0.9));
+}
+
+// Nm events over a background of Nm with a 30 % uncertainty.
+measurement background_of(std::int64_t Nm, shape s) {
+  const double b = Nm == 0 ? 1.0 : double(Nm);
+  return {Nm, uncertain{b, 0.3 * b, s}};
+}
+
+void gamma_background(benchmark::State& state) {
+  upper_limit_of(state, background_of(state.range(0), shape::gamma));
+}
+BENCHMARK(gamma_background)->Arg(0)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void sideband_background(benchmark::State& state) {
+  upper_limit_of(state, {state.range(0), effect_limit::sideband{state.range(0), 1.0}});
+}
+BENCHMARK(sideband_background)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void gamma_efficiency(benchmark::State& state) {
+  measurement m = background_of(state.range(0), shape::gamma);
+  m.eff = uncertain{0.8, 0.08};
+  upper_limit_of(state, m);
+}
+BENCHMARK(gamma_efficiency)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void normal_background(benchmark::State& state) {
+  upper_limit_of(state, background_of(state.range(0), shape::normal));
+}
+BENCHMARK(normal_background)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void lognormal_background(benchmark::State& state) {
+  upper_limit_of(state, background_of(state.range(0), shape::lognormal));
+}
+BENCHMARK(lognormal_background)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void lognormal_efficiency(benchmark::State& state) {
+  measurement m{state.range(0), double(state.range(0))};
+  m.eff = uncertain{0.8, 0.08, shape::lognormal};
+  upper_limit_of(state, m);
+}
+BENCHMARK(lognormal_efficiency)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void normal_background_lognormal_efficiency(benchmark::State& state) {
+  measurement m = background_of(state.range(0), shape::normal);
+  m.eff = uncertain{0.8, 0.08, shape::lognormal};
+  upper_limit_of(state, m);
+}
+BENCHMARK(normal_background_lognormal_efficiency)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void central_interval_gamma(benchmark::State& state) {
+  const measurement m = background_of(state.range(0), shape::gamma);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        effect_limit::credible_interval(m, 0.9, effect_limit::interval::central));
+  }
+}
+BENCHMARK(central_interval_gamma)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void shortest_interval_gamma(benchmark::State& state) {
+  measurement m = background_of(state.range(0), shape::gamma);
+  m.Nm = 2 * m.Nm;  // an excess: the mode away from 0
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        effect_limit::credible_interval(m, 0.9, effect_limit::interval::shortest));
+  }
+}
+BENCHMARK(shortest_interval_gamma)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void expected_limits_gamma(benchmark::State& state) {
+  const double b = double(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(effect_limit::expected_limits(uncertain{b, 0.3 * b}, 0.9));
+  }
+}
+BENCHMARK(expected_limits_gamma)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The domain's far corners.
+void largest_gamma(benchmark::State& state) {
+  upper_limit_of(state, {100000, uncertain{1e5, 3e5}});
+}
+BENCHMARK(largest_gamma)->Unit(benchmark::kMillisecond);
+
+void largest_gamma_background_far_above(benchmark::State& state) {
+  upper_limit_of(state, {100000, uncertain{1e6, 1e5}});
+}
+BENCHMARK(largest_gamma_background_far_above)->Unit(benchmark::kMillisecond);
+
+void largest_normal(benchmark::State& state) {
+  upper_limit_of(state, {state.range(0), uncertain{double(state.range(0)), 3e4, shape::normal}});
+}
+BENCHMARK(largest_normal)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void largest_lognormal_efficiency(benchmark::State& state) {
+  upper_limit_of(state, {100000, uncertain{1e5, 3e4}, uncertain{0.8, 0.4, shape::lognormal}});
+}
+BENCHMARK(largest_lognormal_efficiency)->Unit(benchmark::kMillisecond);
+
+}  // namespace
