@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <boost/math/special_functions/gamma.hpp>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -25,15 +26,17 @@ using closed_form_policy = boost::math::policies::policy<
     boost::math::policies::evaluation_error<boost::math::policies::ignore_error>,
     boost::math::policies::promote_double<false>>;
 
-void closed_form_level(benchmark::State& state, std::int64_t Nm, double b, double level) {
+double closed_form(std::int64_t Nm, double b, double level) {
   const double n = double(Nm) + 1.0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        boost::math::gamma_q_inv(n,
-                                 (1.0 - level) * boost::math::gamma_q(n, b, closed_form_policy()),
-                                 closed_form_policy()) -
-        b);
-  }
+  const double target = (1.0 - level) * boost::math::gamma_q(n, b, closed_form_policy());
+  return boost::math::gamma_q_inv(n, target, closed_form_policy()) - b;
+}
+
+// Labelled "no answer" where the closed form gives none (Q(n, b) underflows).
+void closed_form_level(benchmark::State& state, std::int64_t Nm, double b, double level) {
+  for (auto _ : state) benchmark::DoNotOptimize(closed_form(Nm, b, level));
+  const double value = closed_form(Nm, b, level);
+  if (!(std::isfinite(value) && value > 0.0)) state.SetLabel("no answer");
 }
 
 // Small counts to the largest, below, at and far above the count's bulk,

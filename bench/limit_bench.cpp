@@ -163,6 +163,7 @@ std::string fifty_large_requests() {
 struct run_times {
   double real_seconds = 0.0;
   double cpu_seconds = 0.0;
+  std::string label;
 };
 
 class recording_reporter : public benchmark::ConsoleReporter {
@@ -173,7 +174,7 @@ class recording_reporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration) continue;
       const double multiplier = benchmark::GetTimeUnitMultiplier(run.time_unit);
       times[run.run_name.function_name] = {run.GetAdjustedRealTime() / multiplier,
-                                           run.GetAdjustedCPUTime() / multiplier};
+                                           run.GetAdjustedCPUTime() / multiplier, run.report_label};
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -194,8 +195,9 @@ void print_exact_against_closed_form(const std::map<std::string, run_times>& tim
     const auto closed = times.find("closed_form_level/" + request);
     const double exact_us = exact.cpu_seconds * 1e6;
     const double closed_us = closed == times.end() ? 0.0 : closed->second.cpu_seconds * 1e6;
-    std::printf("%-34s %10.3f %12.3f %8.2f\n", request.c_str(), exact_us, closed_us,
-                exact_us / closed_us);
+    const bool answered = closed != times.end() && closed->second.label.empty();
+    std::printf("%-34s %10.3f %12.3f %8.2f%s\n", request.c_str(), exact_us, closed_us,
+                exact_us / closed_us, answered ? "" : "  (closed form: no answer)");
     // Request names read "Nm<count>_...": counts up to 1e3 are written out
     // (Nm1..Nm100) or as Nm1e3.
     const std::string count = request.substr(2, request.find('_') - 2);
@@ -203,12 +205,14 @@ void print_exact_against_closed_form(const std::map<std::string, run_times>& tim
       small_counts.push_back(exact_us);
     }
     slowest = std::max(slowest, exact_us);
-    worst_ratio = std::max(worst_ratio, exact_us / closed_us);
+    if (answered) worst_ratio = std::max(worst_ratio, exact_us / closed_us);
   }
   std::sort(small_counts.begin(), small_counts.end());
   if (!small_counts.empty()) {
-    std::printf("median for Nm <= 1e3: %.3f us; slowest: %.3f us; largest ratio: %.2f\n",
-                small_counts[small_counts.size() / 2], slowest, worst_ratio);
+    std::printf(
+        "median for Nm <= 1e3: %.3f us; slowest: %.3f us; largest ratio where the "
+        "closed form answers: %.2f\n",
+        small_counts[small_counts.size() / 2], slowest, worst_ratio);
   }
 }
 
@@ -255,7 +259,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("legacy_answer/" + request_name(r)).c_str(),
                                  [r](benchmark::State& state) {
                                    for (auto _ : state) {
+                                     // Cold caches, emptied outside the timing.
+                                     state.PauseTiming();
                                      limit::thread_state = {};
+                                     state.ResumeTiming();
                                      for (const float confidence : confidences) {
                                        benchmark::DoNotOptimize(library::legacy_answer(
                                            r.Nm, r.b, double(confidence), no_pause));
@@ -263,7 +270,7 @@ int main(int argc, char** argv) {
                                    }
                                  })
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(1000);
     // The same three levels answered exactly, for the legacy path to be held against.
     benchmark::RegisterBenchmark(("exact_answer/" + request_name(r)).c_str(), [r](benchmark::State&
                                                                                       state) {

@@ -4,8 +4,8 @@
 // more lines, comments, the header, decimal commas and the values.
 //   - every record starts on a later line than the one before, and no field
 //     is longer than a line may be;
-//   - a record without quotes has the fields of a plain cut at its
-//     delimiter, blanks around each dropped: libcsv against the obvious split;
+//   - a record without quotes, which the reader cuts itself, has the fields
+//     libcsv finds in it;
 //   - the byte-order mark that starts the input never reaches a field;
 //   - a value accepted is in its domain, and with a decimal comma it is the
 //     C library's reading of the field with a point in place of the comma;
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "command_line/column_table.hpp"
+#include "command_line/delimited_record.hpp"
 #include "command_line/field_split.hpp"
 #include "command_line/input_records.hpp"
 #include "command_line/request_line.hpp"
@@ -56,17 +57,6 @@ std::string_view trimmed(std::string_view text, bool tab_is_blank) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-// The fields of a record without quotes, cut at `separator` by hand.
-std::vector<std::string_view> plain_cut(std::string_view text, char separator) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t at = text.find(separator);
-    fields.push_back(trimmed(text.substr(0, at), separator != '\t'));
-    if (at == std::string_view::npos) return fields;
-    text.remove_prefix(at + 1);
-  }
 }
 
 void check_value_reading(std::span<const std::string> fields,
@@ -159,12 +149,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const command_line::field_reading& how = records.reading();
     const std::string& record_text = records.text();
     if (how.delimited && record_text.find('"') == std::string::npos) {
+      // The reader cuts such a record itself: libcsv must find the same fields.
       const char separator = command_line::delimiter_char(*records.found_delimiter());
       if (record_text.find(separator) != std::string::npos) {
-        const std::vector<std::string_view> expected = plain_cut(record_text, separator);
+        command_line::delimited_record parsed(separator);
+        if (!parsed.add_line(record_text)) fail("libcsv leaves a record without quotes open");
+        const std::span<const std::string> expected = parsed.fields().view();
         bool same = expected.size() == fields.size();
         for (std::size_t i = 0; same && i < fields.size(); ++i) same = expected[i] == fields[i];
-        if (!same) fail("libcsv's fields differ from a plain cut of " + record_text);
+        if (!same) fail("the reader's fields differ from libcsv's for " + record_text);
       }
     }
     if (first) {

@@ -69,7 +69,8 @@ def test_a_prefix_is_found_through_its_site_directory(scratch):
     installed = sorted(os.listdir(os.path.join(site[0], "effect_limit")))
     assert "__pycache__" not in installed
     assert [f for f in installed if not f.startswith("_core.cpython")] == \
-        ["__init__.py", "__init__.pyi", "_core.pyi", "plot.py", "posterior.py", "py.typed"]
+        ["__init__.py", "__init__.pyi", "_arguments.py", "_core.pyi", "analysis.py", "analysis.pyi",
+         "plot.py", "posterior.py", "py.typed"]
     environment = clean_environment()
     environment["PYTHONPATH"] = site[0]
     answer = run(PYTHON, scratch, environment)

@@ -24,3 +24,4 @@ def test_the_readme_sessions_print_what_they_show(tmp_path, monkeypatch):
         runner.run(session)
         assert runner.summarize(verbose=False).failed == 0
     assert (tmp_path / "posterior.png").stat().st_size > 0
+    assert (tmp_path / "expected.png").stat().st_size > 0

@@ -12,8 +12,9 @@
 //
 // Every function is a pure function of its arguments: it never ends, pauses
 // or writes to the calling process, and it is safe to call from several
-// threads at once.  Invalid arguments throw std::invalid_argument with a
-// message naming the argument.
+// threads at once, whatever the caller's rounding mode, traps, flush-to-zero
+// or denormals-are-zero mode (each is kept and restored).  Invalid arguments
+// throw std::invalid_argument with a message naming the argument.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,7 @@ namespace effect_limit {
 
 /// How the limit is computed.
 enum class arithmetic {
-  exact,   ///< double precision, accurate to about 1e-12 (see the manual)
+  exact,   ///< double precision, accurate to about 2e-15 (see the manual)
   legacy,  ///< the calculator's single-precision arithmetic, digit for digit
 };
 

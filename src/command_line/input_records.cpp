@@ -10,6 +10,21 @@ namespace {
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
+// Cuts `line` at every `separator`, each field without the `blanks` around it.
+void cut_plain(std::string_view line, char separator, std::string_view blanks, field_list& fields) {
+  fields.clear();
+  for (;;) {
+    const std::size_t at = line.find(separator);
+    std::string_view field = line.substr(0, at);
+    const std::size_t first = field.find_first_not_of(blanks);
+    field = first == field.npos ? std::string_view()
+                                : field.substr(first, field.find_last_not_of(blanks) + 1 - first);
+    fields.push(field);
+    if (at == line.npos) return;
+    line.remove_prefix(at + 1);
+  }
+}
+
 }  // namespace
 
 input_records::input_records(int fd, std::function<void()> before_waiting,
@@ -17,7 +32,7 @@ input_records::input_records(int fd, std::function<void()> before_waiting,
     : lines_(fd, std::move(before_waiting)), forced_(forced) {}
 
 std::span<const std::string> input_records::fields() const {
-  if (blank_cut_) return blank_fields_.view();
+  if (cut_here_) return cut_fields_.view();
   return const_cast<delimited_record&>(*record_).fields().view();
 }
 
@@ -77,9 +92,9 @@ input_records::status input_records::start_record(std::string_view line) {
       *found_ == delimiter::blanks ||
       (!forced_ && !holds_delimiter(content, *found_) && content.find('"') == content.npos);
   if (cut_at_blanks) {
-    blank_cut_ = true;
+    cut_here_ = true;
     reading_.delimited = false;
-    const blank_split split = split_at_blanks(content, blank_fields_);
+    const blank_split split = split_at_blanks(content, cut_fields_);
     if (split.missing_value) {
       error_ = "missing value next to a comma in " + quoted_text(content);
       return status::error;
@@ -87,7 +102,7 @@ input_records::status input_records::start_record(std::string_view line) {
     reading_.decimal_comma_split = split.decimal_comma;
     return status::record;
   }
-  blank_cut_ = false;
+  cut_here_ = false;
   reading_.delimited = true;
   // The line goes to the parser with the blanks at its end, which belong to
   // a quoted field that runs on.  With tabs as the delimiter a tab at either
@@ -97,6 +112,13 @@ input_records::status input_records::start_record(std::string_view line) {
   const std::size_t start = uncommented.find_first_not_of(blanks);
   const std::size_t end = uncommented.find_last_not_of(blanks);
   text_.assign(uncommented.substr(start, end + 1 - start));
+  if (uncommented.find('"') == uncommented.npos) {
+    // Without quotes RFC 4180 has nothing to read but the delimiters: the
+    // line is cut at once (the fuzz target holds this cut to libcsv's).
+    cut_here_ = true;
+    cut_plain(text_, delimiter_char(*found_), blanks, cut_fields_);
+    return status::record;
+  }
   return record_->add_line(uncommented.substr(start)) ? status::record : status::end;
 }
 

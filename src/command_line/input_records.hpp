@@ -65,8 +65,8 @@ class input_records {
   std::optional<delimited_record> record_;
   comment_rule rule_ = comment_rule::after_blank;
   bool first_line_ = true;
-  bool blank_cut_ = false;
-  field_list blank_fields_;
+  bool cut_here_ = false;  // the record's fields are cut_fields_, not libcsv's
+  field_list cut_fields_;
   std::string line_;
   std::string text_;
   std::string error_;

@@ -10,10 +10,12 @@ namespace exact {
 
 namespace {
 
-// The solver integrates only where the ratio stays within about [1/2, 9] (see
-// exact_limit.cpp) and the integrand is entire in u (Nm is an integer):
-// 20 Gauss-Legendre nodes then reach full double precision.
-constexpr unsigned quadrature_nodes = 20;
+// The solver integrates only where the ratio stays within [1/2, 9] (see
+// exact_limit.cpp), and the integrand is entire in u (Nm is an integer),
+// nearly exp(-k u) with |k s| <= log 9.  Gauss-Legendre's error with n
+// nodes on [0, s] is then about (k s / 2)^(2n) (n!)^4 / ((2n)!)^3, below
+// 1e-28 for n = 10: far below one ulp of the integral.
+constexpr unsigned quadrature_nodes = 10;
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
+#include <boost/math/special_functions/log1p.hpp>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -76,7 +77,7 @@ struct request {
         shape(double(count) + 1.0),
         d_b(background - shape.a),
         log_alpha(std::log1p(-level)),
-        at_b(background > 0.0 ? gamma_tails_at(shape, d_b, background)
+        at_b(background > 0.0 ? gamma_tails_at(shape, d_b, background, needed_at_b())
                               : gamma_point{0.0, 1.0, -std::numeric_limits<double>::infinity(),
                                             -std::numeric_limits<double>::infinity(),
                                             std::numeric_limits<double>::infinity()}) {}
@@ -88,7 +89,23 @@ struct request {
   double log_alpha;  ///< log(1 - CL)
   gamma_point at_b;
 
-  gamma_point at(double s) const { return gamma_tails_at(shape, d_b + s, b + s); }
+  /// Below the mode at levels from 1/2 on, only log Q(n, b) is needed to
+  /// full precision (M(b) bounds the search, no more).
+  tails_needed needed_at_b() const {
+    return b < Nm && confidence >= 0.5 ? tails_needed::tails : tails_needed::all;
+  }
+  gamma_point at(double s, tails_needed needed) const {
+    return gamma_tails_at(shape, d_b + s, b + s, needed);
+  }
+  /// Whether M at b is better taken as its scaled logarithm (the smaller one).
+  bool scaled_mills_at_b() const {
+    return std::fabs(at_b.log_scaled_upper_mills) < std::fabs(at_b.log_upper_mills);
+  }
+  /// M(b), from the smaller of its two logarithms.
+  double mills_b() const {
+    return scaled_mills_at_b() ? std::exp(at_b.log_scaled_upper_mills) * b * shape.scale
+                               : std::exp(at_b.log_upper_mills);
+  }
 };
 
 // H' = -hazard, H'' = hazard ((d + 1) / x - hazard): d/dx log M = (d + 1) / x - 1 / M.
@@ -117,9 +134,23 @@ double high_level_limit(const request& r) {
     guess = 2.0 * lo / (h + std::sqrt(h * h - 2.0 * at0.curvature * lo));
   }
   if (r.b >= r.Nm) {
+    if (r.scaled_mills_at_b()) {
+      // log M(x) - log M(b) = log(x / b) + (scaled at x - scaled at b), and
+      // log(f(x) x / (f(b) b)) = -s (b - a) / b + a log1pmx(s / b): no
+      // logarithm of order log x is subtracted from another.
+      const double scaled_b = r.at_b.log_scaled_upper_mills;
+      auto H = [&r, scaled_b](double s) {
+        const gamma_point p = r.at(s, tails_needed::mills);
+        const double value =
+            (-s * (r.d_b / r.b) + r.shape.a * boost::math::log1pmx(s / r.b, solver_policy())) +
+            (p.log_scaled_upper_mills - scaled_b) - r.log_alpha;
+        return upper_tail_derivatives(value, r, s, p.log_upper_mills);
+      };
+      return halley_root(H, guess, lo, hi, "exact_upper_limit");
+    }
     const double log_mills_b = r.at_b.log_upper_mills;
     auto H = [&r, log_mills_b](double s) {
-      const gamma_point p = r.at(s);
+      const gamma_point p = r.at(s, tails_needed::mills);
       const double value =
           log_density_ratio(r.Nm, r.b, s) + (p.log_upper_mills - log_mills_b) - r.log_alpha;
       return upper_tail_derivatives(value, r, s, p.log_upper_mills);
@@ -128,7 +159,7 @@ double high_level_limit(const request& r) {
   }
   const double log_q_b = r.at_b.log_upper();
   auto H = [&r, log_q_b](double s) {
-    const gamma_point p = r.at(s);
+    const gamma_point p = r.at(s, tails_needed::tails);
     return upper_tail_derivatives(p.log_upper() - log_q_b - r.log_alpha, r, s, p.log_upper_mills);
   };
   return halley_root(H, guess, lo, hi, "exact_upper_limit");
@@ -157,7 +188,7 @@ double difference_limit(const request& r) {
   }
   guess -= r.b;
   auto H = [&r, log_target](double s) {
-    const gamma_point p = r.at(s);
+    const gamma_point p = r.at(s, tails_needed::tails);
     // H' = -f/P, H'' = (f/P) ((d + 1) / x + f/P).
     const double reverse_hazard = std::exp(-p.log_lower_mills);
     const double x = r.b + s;
@@ -175,7 +206,7 @@ double difference_limit(const request& r) {
 // CL M(b) / 9.  The ratio stays above 1/2 up to the root (R(s) >= 1/2 and M
 // decreases), so 20 quadrature nodes suffice.
 double mass_limit(const request& r) {
-  const double mills_b = std::exp(r.at_b.log_upper_mills);
+  const double mills_b = r.mills_b();
   const double mass = r.confidence * mills_b;
   const bool above = r.b >= r.Nm;
   const double lo = above ? std::fmax(mass, -r.log_alpha) : mass / 9.0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/math/special_functions/gamma.hpp>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -91,6 +92,47 @@ TEST(ExactLimit, MatchesReferenceTable) {
     std::printf("worst relative error %-30s %9.2e (bound %.0e, %3d rows) at %s\n", r.name, r.worst,
                 r.bound, r.rows, r.worst_row.c_str());
   }
+}
+
+// Boost's closed form gamma_q_inv(n, (1 - CL) gamma_q(n, b)) - b, in double
+// precision, infinite or NaN where it has no answer.
+double closed_form(std::int64_t Nm, double b, double confidence) {
+  using namespace boost::math::policies;
+  using quiet =
+      policy<domain_error<ignore_error>, overflow_error<ignore_error>,
+             underflow_error<ignore_error>, evaluation_error<ignore_error>, promote_double<false>>;
+  const double n = double(Nm) + 1.0;
+  return boost::math::gamma_q_inv(n, (1.0 - confidence) * boost::math::gamma_q(n, b, quiet()),
+                                  quiet()) -
+         b;
+}
+
+// Never less accurate than the closed form, wherever that is finite, but
+// for a few ulps: for Nm < 200 both evaluate Boost's tails at the rounded
+// b + s, each a few ulps off, and the closed form is at times the one that
+// rounds the right way.  (The first solver lost up to 1e-11 where the closed
+// form kept its digits.)
+constexpr double closed_form_slack = 0x1p-50;
+
+TEST(ExactLimit, NeverLessAccurateThanTheClosedForm) {
+  int compared = 0;
+  int closer = 0;
+  double largest_excess = 0.0;
+  for (const reference_row& row : read_reference_table()) {
+    const double closed = closed_form(row.Nm, row.b, row.confidence);
+    if (!(std::isfinite(closed) && closed > 0.0)) continue;
+    ++compared;
+    const double error =
+        std::fabs(exact::exact_upper_limit(row.Nm, row.b, row.confidence) - row.limit) / row.limit;
+    const double closed_error = std::fabs(closed - row.limit) / row.limit;
+    EXPECT_LE(error, closed_error + closed_form_slack) << row.text << " closed form " << closed;
+    if (error > closed_error) {
+      ++closer;
+      largest_excess = std::fmax(largest_excess, error - closed_error);
+    }
+  }
+  std::printf("closed form finite at %d rows, closer at %d, by at most %.2e\n", compared, closer,
+              largest_excess);
 }
 
 constexpr std::int64_t largest_count = 2147483647;
@@ -181,6 +223,86 @@ TEST(ExactLimit, ArgumentsOutsideTheDomainThrowDomainError) {
   }
   // -0 is a background of 0.
   EXPECT_EQ(exact::exact_upper_limit(3, -0.0, 0.9), exact::exact_upper_limit(3, 0.0, 0.9));
+}
+
+// At neighbouring doubles the limit rises with the level and falls as b
+// grows.  Where the exact change is below an ulp of the limit, the rounding
+// of a correct value may still move it either way, so a wrong-way step of a
+// few ulps is tolerated: the solver's own error (measured: at most 8 ulps,
+// at the switch between forms at level 1/2).  The first solver, solving for
+// the rounded b + s, stepped the wrong way by up to 9e-12 at large counts.
+constexpr double wrong_way_tolerance = 4e-15;
+
+TEST(ExactLimit, FallsWithBackgroundAndRisesWithLevelAtNeighbouringDoubles) {
+  struct point {
+    std::int64_t Nm;
+    double b;
+    double level;
+  };
+  std::vector<point> points = {
+      {6236218, 6236217.999999999, 0.5},
+      {largest_count, 2147483646.0, 0.5},
+      {largest_count, 2147288333.4890218, 1e-4},
+      {largest_count, 2147483647.0, 0.9},
+      {67108864, 67108863.0, 0.9},
+      {100000000, 99990000.5, 0.6827},
+      {1000000000, 1000012345.25, 0.9545},
+      {826475376, 826517260.91992724, 0.5},
+      {55544, 60031.918755234787, 0.9},
+      {7207, 9584.1771460922173, 0.4999},
+      {96, 108.50330329670797, 0.1},
+      {3, 1.2, 0.9},
+  };
+  // And a spread over the domain: counts log-uniform up to 2^31 - 1, b
+  // within a few standard deviations of Nm or far above it, every form's levels.
+  const double levels[] = {1e-6, 0.1, 0.25, 0.4999, 0.5, 0.6827, 0.9, 0.9545, 0.999999};
+  std::uint64_t state = 0x9e3779b97f4a7c15u;
+  const auto uniform = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return double(state >> 11) * 0x1p-53;
+  };
+  for (int i = 0; i < 600; ++i) {
+    const auto Nm = std::int64_t(std::exp(uniform() * std::log(2147483647.0)));
+    const double spread = (uniform() * 6.0 - 3.0) * std::sqrt(double(Nm) + 1.0);
+    const double b =
+        i % 4 == 0 ? double(Nm) * std::exp(uniform() * 10.0) : std::fmax(0.0, double(Nm) + spread);
+    points.push_back({Nm, b, levels[i % 9]});
+  }
+  double worst_rise = 0.0;
+  double worst_fall = 0.0;
+  for (const point& p : points) {
+    const double s = exact::exact_upper_limit(p.Nm, p.b, p.level);
+    const double next_b = exact::exact_upper_limit(p.Nm, std::nextafter(p.b, INFINITY), p.level);
+    const double next_level =
+        exact::exact_upper_limit(p.Nm, p.b, std::nextafter(p.level, INFINITY));
+    const double rise = (next_b - s) / s;
+    const double fall = (s - next_level) / s;
+    EXPECT_LE(rise, wrong_way_tolerance) << p.Nm << " " << p.b << " " << p.level;
+    EXPECT_LE(fall, wrong_way_tolerance) << p.Nm << " " << p.b << " " << p.level;
+    worst_rise = std::fmax(worst_rise, rise);
+    worst_fall = std::fmax(worst_fall, fall);
+  }
+  std::printf("largest wrong-way step: %.2e with b, %.2e with the level (%zu points)\n", worst_rise,
+              worst_fall, points.size());
+}
+
+// The three requests that lost digits to the rounding of b + s, to
+// the digits of the reference table (scripts/make-reference-limits).
+TEST(ExactLimit, TheRequestsThatLostDigitsToTheRoundingOfBPlusS) {
+  const struct {
+    std::int64_t Nm;
+    double b;
+    double level;
+    double reference;
+  } requests[] = {
+      {6236218, 6236217.999999999, 0.5, 1684.764059760209400389911},
+      {largest_count, 2147483646.0, 0.5, 31257.26792336862164647091},
+      {largest_count, 2147288333.4890218, 1e-4, 24359.34444854067032767195},
+  };
+  for (const auto& r : requests) {
+    const double s = exact::exact_upper_limit(r.Nm, r.b, r.level);
+    EXPECT_LE(std::fabs(s - r.reference) / r.reference, 1e-15) << r.Nm << " " << r.b;
+  }
 }
 
 }  // namespace

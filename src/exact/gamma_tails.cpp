@@ -31,6 +31,7 @@ constexpr double fraction_sigmas = 4.5;
 constexpr std::uintmax_t max_fraction_terms = 1000;
 constexpr double log_two_pi = 1.8378770664093454836;
 constexpr double sqrt_two_pi = 2.5066282746310005024;
+constexpr double pi = 3.1415926535897932385;
 // Below exp(-690) a tail is no longer trusted to Boost's own evaluation,
 // which would report an underflow: the continued fraction gives its log.
 constexpr double smallest_direct_log_tail = -690.0;
@@ -131,7 +132,7 @@ double log_density_large(const gamma_shape& s, double x, double half_eta2) {
 // Boost's density keeps full relative digits where it is normal; its
 // logarithm by terms would lose eps times the largest of them.
 double log_density_small(const gamma_shape& s, double x) {
-  const double by_terms = (s.a - 1.0) * std::log(x) - x - s.log_gamma;
+  const double by_terms = (s.a - 1.0) * std::log(x) - x - s.log_gamma();
   if (by_terms < smallest_direct_log_tail || by_terms > 0.0) return by_terms;
   return std::log(boost::math::gamma_p_derivative(s.a, x, solver_policy()));
 }
@@ -175,7 +176,9 @@ gamma_point uniform_point(const gamma_shape& s, double eta, double z, double hal
     const double upper = scaled_upper / grow;
     const double lower = 1.0 - upper;
     const double log_upper_mills = std::log(scaled_upper * x) + s.log_scale;
-    return {lower, upper, log_density, std::log(lower) - log_density, log_upper_mills};
+    return {lower,           upper,
+            log_density,     std::log(lower) - log_density,
+            log_upper_mills, std::log(scaled_upper)};
   }
   const double scaled_lower = scaled_erfc(-z) / 2.0 - series;
   const double lower = scaled_lower / grow;
@@ -189,7 +192,7 @@ gamma_point large_shape_point(const gamma_shape& s, double d, double x) {
   if (mu < -0.5) {
     // Far below the bulk (the lower tail under exp(-a / 7)) a eta^2 / 2 no
     // longer needs d's digits, and d / a rounds to -1 as x -> 0.
-    const double log_density = (s.a - 1.0) * std::log(x) - x - s.log_gamma;
+    const double log_density = (s.a - 1.0) * std::log(x) - x - s.log_gamma();
     return from_lower_mills(log_density, log_lower_fraction(s.a, x));
   }
   const double half_eta2 = -boost::math::log1pmx(mu, solver_policy());
@@ -208,7 +211,7 @@ gamma_point large_shape_point(const gamma_shape& s, double d, double x) {
 // (Boost's, through a Lanczos sum) keeps only about 30 eps.  Summed while a
 // term can still change the sum; from x >= (a - 1) / 4 on, where no term
 // exceeds 4^a.
-double log_mills_sum(double a, double x) {
+double mills_sum(double a, double x) {
   const double inverse_x = 1.0 / x;
   double term = 1.0;
   double sum = 1.0;
@@ -217,17 +220,35 @@ double log_mills_sum(double a, double x) {
     sum += term;
     if (term < 0x1p-54 * sum) break;
   }
-  return std::log(sum);
+  return sum;
 }
 
-gamma_point small_shape_point(const gamma_shape& s, double d, double x) {
+gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_needed needed) {
   const solver_policy policy;
   if (d >= fraction_sigmas * s.sqrt_a) {
     return from_upper_mills(log_density_small(s, x), log_upper_fraction(s.a, d, x));
   }
-  if (d < 0.0 && s.a * std::log(x) - s.log_gamma - std::log(s.a) < smallest_direct_log_tail) {
+  if (x < (s.a - 1.0) / 4.0) {
+    const double log_density = log_density_small(s, x);
     // P ~ x^a / Gamma(a + 1) far below the bulk: the fraction keeps its log.
-    return from_lower_mills(log_density_small(s, x), log_lower_fraction(s.a, x));
+    if (s.a * std::log(x) - s.log_gamma() - std::log(s.a) < smallest_direct_log_tail) {
+      return from_lower_mills(log_density, log_lower_fraction(s.a, x));
+    }
+    const double lower = boost::math::gamma_p(s.a, x, policy);
+    const double upper = 1.0 - lower;
+    return {lower, upper, log_density, std::log(lower) - log_density,
+            std::log(upper) - log_density};
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  double log_upper_mills = nan;
+  double log_scaled_upper_mills = nan;
+  if (needed != tails_needed::tails) {
+    const double sum = mills_sum(s.a, x);
+    log_upper_mills = std::log(sum);
+    log_scaled_upper_mills = std::log(sum / x);
+  }
+  if (needed == tails_needed::mills) {
+    return {nan, nan, nan, nan, log_upper_mills, log_scaled_upper_mills};
   }
   // The smaller tail directly, the other as its complement: near the median
   // both exceed 1/3, so the complement costs no relative digits.
@@ -240,14 +261,15 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x) {
     upper = boost::math::gamma_q(s.a, x, policy);
     lower = 1.0 - upper;
   }
-  if (x < (s.a - 1.0) / 4.0) {
-    const double log_density = log_density_small(s, x);
+  if (needed == tails_needed::tails) {
+    const double log_density = std::log(boost::math::gamma_p_derivative(s.a, x, policy));
     return {lower, upper, log_density, std::log(lower) - log_density,
             std::log(upper) - log_density};
   }
-  const double log_upper_mills = log_mills_sum(s.a, x);
   const double log_density = std::log(upper) - log_upper_mills;
-  return {lower, upper, log_density, std::log(lower) - log_density, log_upper_mills};
+  return {lower,           upper,
+          log_density,     std::log(lower) - log_density,
+          log_upper_mills, log_scaled_upper_mills};
 }
 
 // log Gamma*(a) = log Gamma(a) - (a - 1/2) log a + a - log(2 pi) / 2 by
@@ -265,10 +287,12 @@ gamma_shape::gamma_shape(double shape)
       sqrt_a(std::sqrt(shape)),
       sqrt_half_a(std::sqrt(shape / 2.0)),
       log_scale(0.0),
-      log_gamma(0.0),
+      scale(1.0),
       uniform(shape > uniform_shape) {
-  if (uniform) log_scale = log_gamma_star(a) + (log_two_pi - std::log(a)) / 2.0;
-  log_gamma = boost::math::lgamma(a, solver_policy());
+  if (uniform) {
+    log_scale = log_gamma_star(a) + (log_two_pi - std::log(a)) / 2.0;
+    scale = std::exp(log_gamma_star(a)) * std::sqrt(2.0 * pi / a);
+  }
 }
 
 double gamma_point::log_lower() const {
@@ -281,8 +305,19 @@ double gamma_point::log_upper() const {
   return log_density + log_upper_mills;
 }
 
-gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x) {
-  return shape.uniform ? large_shape_point(shape, d, x) : small_shape_point(shape, d, x);
+double gamma_shape::log_gamma() const {
+  return boost::math::lgamma(a, solver_policy());
+}
+
+gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x, tails_needed needed) {
+  gamma_point p =
+      shape.uniform ? large_shape_point(shape, d, x) : small_shape_point(shape, d, x, needed);
+  // Where no evaluation gave it directly, from log(Q / f) (far from the
+  // bulk, where log(Q / f) is the small one).
+  if (std::isnan(p.log_scaled_upper_mills)) {
+    p.log_scaled_upper_mills = p.log_upper_mills - std::log(x) - shape.log_scale;
+  }
+  return p;
 }
 
 }  // namespace exact

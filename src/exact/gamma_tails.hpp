@@ -6,6 +6,8 @@
 // more than a few dozen terms at any shape up to 2^31.
 #pragma once
 
+#include <limits>
+
 namespace exact {
 
 /// A shape a (an integer >= 2) with the constants every evaluation at it needs.
@@ -14,9 +16,12 @@ struct gamma_shape {
   double a;
   double sqrt_a;
   double sqrt_half_a;  ///< sqrt(a / 2)
-  double log_scale;    ///< log(Gamma*(a) sqrt(2 pi / a)), a > 200 only
-  double log_gamma;    ///< log Gamma(a)
+  double log_scale;    ///< log(Gamma*(a) sqrt(2 pi / a)), a > 200; 0 below
+  double scale;        ///< Gamma*(a) sqrt(2 pi / a), a > 200; 1 below
   bool uniform;        ///< a > 200: the uniform expansion near the bulk
+  /// log Gamma(a), for the evaluations far from the bulk only (not kept: most
+  /// requests never need it).
+  double log_gamma() const;
 };
 
 /// The tails and the density at one point, each kept where it leaves the
@@ -27,6 +32,9 @@ struct gamma_point {
   double log_density;      ///< log f(a, x), f = x^(a-1) e^-x / Gamma(a)
   double log_lower_mills;  ///< log(P / f)
   double log_upper_mills;  ///< log(Q / f)
+  /// log(Q / (f x scale)), scale = Gamma*(a) sqrt(2 pi / a) (1 for a <= 200):
+  /// of order 1 near the bulk, where log(Q / f) carries the large log x.
+  double log_scaled_upper_mills = std::numeric_limits<double>::quiet_NaN();
   /// log P, from the smaller tail where it is normal, from the density where it is not.
   double log_lower() const;
   /// log Q, likewise.
@@ -35,6 +43,17 @@ struct gamma_point {
 
 /// The tails at x = a + d (x > 0 its rounded value).  Throws std::domain_error
 /// or std::range_error (through Boost.Math's errors) only outside that domain.
-gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x);
+/// What a caller needs of a point to full precision, where the rest may be
+/// left out or approximate to save work.
+enum class tails_needed {
+  all,    ///< every field
+  mills,  ///< log_upper_mills and log_scaled_upper_mills; the others may be NaN
+  tails,  ///< lower, upper and their logarithms; the density and the Mills
+          ///< ratios to some 30 eps (for derivatives)
+};
+
+/// The tails at x = a + d, with what `needed` asks for to full precision.
+gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x,
+                           tails_needed needed = tails_needed::all);
 
 }  // namespace exact

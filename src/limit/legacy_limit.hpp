@@ -24,4 +24,13 @@ struct legacy_limit_outcome {
 legacy_limit_outcome legacy_upper_limit(std::int32_t Nm, float b, float confidence,
                                         const pause_function& pause);
 
+/// True when the search's first evaluation for `Nm` and `b` surely fails, a
+/// term near the top of its signal or background sum, or their partial sum,
+/// overflowing single precision (the single copy of k + 1 in the
+/// log-factorial moves a term's exponent by up to ulp/2 (ln k - 1), 68 and
+/// more from k = 2^26 on): the request is then not sound, whatever the
+/// level.  Found from a few dozen terms (a few hundred below 2^26), before
+/// any search; false says nothing.
+bool legacy_limit_surely_unsound(std::int32_t Nm, float b);
+
 }  // namespace limit

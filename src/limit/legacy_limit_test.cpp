@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "limit/legacy_math.hpp"
+#include "limit/limit_equation.hpp"
 #include "limit/limit_state.hpp"
 
 namespace limit {
@@ -70,6 +72,37 @@ TEST(LegacyUpperLimit, SoundnessBoundaries) {
   for (const soundness_case& c : cases) {
     EXPECT_EQ(legacy_upper_limit(c.Nm, c.b, c.confidence, no_pause).sound, c.sound)
         << "Nm=" << c.Nm << " b=" << c.b << " level " << c.confidence;
+  }
+}
+
+// The early decision never sends away a sound request: wherever it forecasts
+// a failure, the search itself fails at its first evaluation.  And it does
+// forecast at the large counts it is there for.
+TEST(LegacyLimit, AForecastFailureIsAFailureOfTheSearch) {
+  const struct {
+    std::int32_t Nm;
+    float b;
+  } forecast[] = {{2147483647, 0.0f},        {2147483647, 2147483647.0f},
+                  {100000000, 0.0f},         {100000000, 100000000.0f},
+                  {200000000, 100000000.0f}, {134217728, 0.0f},
+                  {1000000000, 1e9f},        {65000000, 0.0f},
+                  {65000000, 6.5e7f},        {67108863, 0.0f}};
+  for (const auto& c : forecast) {
+    ASSERT_TRUE(legacy_limit_surely_unsound(c.Nm, c.b)) << c.Nm << " " << c.b;
+    thread_state = {};
+    EXPECT_THROW(search_upper_limit(limit_equation, no_pause, c.Nm, c.b, 0.9f), arithmetic_fault)
+        << c.Nm << " " << c.b;
+    EXPECT_FALSE(legacy_upper_limit(c.Nm, c.b, 0.9f, no_pause).sound);
+  }
+  // Sound requests at counts where a forecast is tried are left to the search.
+  for (const std::int32_t Nm : {33554432, 50000000}) {
+    EXPECT_FALSE(legacy_limit_surely_unsound(Nm, float(Nm))) << Nm;
+    EXPECT_TRUE(legacy_upper_limit(Nm, float(Nm), 0.9f, no_pause).sound) << Nm;
+  }
+  // Below 2^25 no term can overflow: nothing is forecast.
+  for (const std::int32_t Nm : {5, 100000, 33554431}) {
+    EXPECT_FALSE(legacy_limit_surely_unsound(Nm, 0.0f)) << Nm;
+    EXPECT_FALSE(legacy_limit_surely_unsound(Nm, float(Nm))) << Nm;
   }
 }
 

@@ -8,16 +8,15 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "analysis_bindings.hpp"
 #include "effect-limit/limit.hpp"
+#include "parallel.hpp"
 
 namespace py = pybind11;
 
@@ -37,48 +36,15 @@ std::uint8_t end_code(effect_limit::search_end end) {
   return std::uint8_t(end);
 }
 
-// Calls compute(i) for every i in [0, n), on up to `threads` threads, each
-// over one contiguous block.  A block stops at its first exception; the
-// exception of the lowest index is rethrown with that index, so the error
-// does not depend on the number of threads either.
+// Runs compute over [0, n) on up to `threads` threads and throws the failure
+// of the lowest index, with that index.
 template <class Compute>
 void for_each_index(std::size_t n, std::size_t threads, const Compute& compute) {
-  const std::size_t blocks =
-      std::max<std::size_t>(1, std::min(threads, n / min_elements_per_thread));
-  struct failure {
-    std::size_t index = 0;
-    std::exception_ptr error;
-  };
-  std::vector<failure> failures(blocks);
-  const auto run_block = [&](std::size_t block) {
-    const std::size_t begin = n * block / blocks;
-    const std::size_t end = n * (block + 1) / blocks;
-    for (std::size_t i = begin; i < end; ++i) {
-      try {
-        compute(i);
-      } catch (...) {
-        failures[block] = {i, std::current_exception()};
-        return;
-      }
-    }
-  };
-  if (blocks == 1) {
-    run_block(0);
-  } else {
-    std::vector<std::thread> workers;
-    workers.reserve(blocks - 1);
-    for (std::size_t block = 1; block < blocks; ++block) workers.emplace_back(run_block, block);
-    run_block(0);
-    for (std::thread& worker : workers) worker.join();
-  }
-  for (const failure& f : failures) {
-    if (!f.error) continue;
-    try {
-      std::rethrow_exception(f.error);
-    } catch (const std::exception& e) {
-      throw std::invalid_argument(std::string(e.what()) + " (element " + std::to_string(f.index) +
-                                  ")");
-    }
+  const effect_limit_python::element_failure failure =
+      effect_limit_python::for_each_index(n, threads, min_elements_per_thread, compute);
+  if (failure.failed) {
+    throw std::invalid_argument(failure.message + " (element " + std::to_string(failure.index) +
+                                ")");
   }
 }
 
@@ -154,4 +120,5 @@ PYBIND11_MODULE(_core, m) {
   m.def("upper_limits_each", &upper_limits_each, py::arg("Nm"), py::arg("b"), py::arg("cl"),
         py::arg("legacy"), py::arg("threads"),
         "(limits, ends), n x len(cl), of Nm[i], b[i] at every level of cl.");
+  effect_limit_python::bind_analysis(m);
 }

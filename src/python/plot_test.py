@@ -107,7 +107,86 @@ def test_figures_draw_on_the_current_axes_by_default():
     plt.close(figure)
 
 
+def command_line_pair_limits(pairs, cl):
+    """The command line's limits of (Nm, b) pairs at one level."""
+    command = [BINARY, "-f", "csv", "-c", repr(cl)]
+    command += [str(v) for n, b in pairs for v in (n, repr(float(b)))]
+    lines = subprocess.run(command, capture_output=True, text=True, check=True).stdout.splitlines()
+    return [float(line.split(",")[3]) for line in lines[1:]]
+
+
+def poisson_quantile(b, q):
+    """The smallest n with P(N <= n | b) >= q, at 30 digits."""
+    with mpmath.workdps(30):
+        n, cdf, term = 0, mpmath.exp(-mpmath.mpf(b)), mpmath.exp(-mpmath.mpf(b))
+        while cdf < mpmath.mpf(q):
+            n += 1
+            term *= mpmath.mpf(b) / n
+            cdf += term
+        return n
+
+
+def band_edges(collection, x):
+    """(lowest, highest) y of a fill's outline at each x."""
+    vertices = collection.get_paths()[0].vertices
+    return [(vertices[vertices[:, 0] == v, 1].min(), vertices[vertices[:, 0] == v, 1].max())
+            for v in x]
+
+
+def test_the_expected_figure_draws_the_median_its_bands_and_the_observed_limits():
+    figure, ax = plt.subplots()
+    backgrounds = np.linspace(0.0, 6.0, 13)
+    returned = effect_limit.plot.expected(backgrounds, cl=0.9, observed=4, ax=ax)
+    assert returned is ax
+    # Each band is the limit at the count's quantile of Poisson(b).
+    quantiles = (0.02275, 0.1587, 0.5, 0.8413, 0.97725)
+    counts = [(poisson_quantile(b, q), b) for b in backgrounds for q in quantiles]
+    expected = np.array(command_line_pair_limits(counts, 0.9)).reshape(len(backgrounds), 5)
+
+    two_sigma, one_sigma = ax.collections
+    assert band_edges(two_sigma, backgrounds) == [(row[0], row[4]) for row in expected]
+    assert band_edges(one_sigma, backgrounds) == [(row[1], row[3]) for row in expected]
+    assert matplotlib.colors.to_hex(two_sigma.get_facecolor()[0]) == "#ffcc00"
+    assert matplotlib.colors.to_hex(one_sigma.get_facecolor()[0]) == "#00cc00"
+    median, observed = ax.lines
+    assert list(median.get_xdata()) == list(backgrounds)
+    assert list(median.get_ydata()) == list(expected[:, 2])
+    assert median.get_linestyle() == "--"
+    assert list(observed.get_ydata()) == list(command_line_limits(4, backgrounds, [0.9])[:, 0])
+    labels = [text.get_text() for text in ax.get_legend().get_texts()]
+    assert labels == ["expected \u00b12\u03c3", "expected \u00b11\u03c3", "expected median",
+                      "observed, Nm = 4"]
+    assert (ax.get_xlabel(), ax.get_ylabel(), ax.get_title()) == \
+        ("background b", "90% upper limit on the signal s", "expected 90% upper limit")
+    plt.close(figure)
+
+
+def test_the_expected_figure_takes_the_uncertainties_and_a_count_per_background():
+    figure, ax = plt.subplots()
+    backgrounds = np.array([0.5, 1.0, 2.0, 4.0])
+    effect_limit.plot.expected(backgrounds, 0.95, observed=[0, 1, 3, 2], ax=ax,
+                               b_sd=0.3 * backgrounds, eff=0.8, eff_sd=0.1, eff_prior="lognormal")
+    uncertainty = dict(b_sd=0.3 * backgrounds, eff=0.8, eff_sd=0.1, eff_prior="lognormal")
+    bands = effect_limit.expected_limits(backgrounds, 0.95, **uncertainty)
+    two_sigma, one_sigma = ax.collections
+    assert band_edges(two_sigma, backgrounds) == [(row[0], row[4]) for row in bands]
+    median, observed = ax.lines
+    assert list(median.get_ydata()) == list(bands[:, 2])
+    assert list(observed.get_ydata()) == \
+        list(effect_limit.upper_limit([0, 1, 3, 2], backgrounds, 0.95, **uncertainty))
+    assert observed.get_label() == "observed"
+    plt.close(figure)
+
+
 @pytest.mark.parametrize("call, message", [
+    (lambda: effect_limit.plot.expected(3.0), "b_values must be a sequence of backgrounds"),
+    (lambda: effect_limit.plot.expected([1.0, 2.0], [0.9, 0.95]), "cl must be a single level"),
+    (lambda: effect_limit.plot.expected([1.0, 2.0], observed=[[1, 2]]),
+     "observed must be a count or one count per background"),
+    (lambda: effect_limit.plot.expected([1.0, 2.0], observed=[1, -2]),
+     "observed must not be negative, got -2 at index 1"),
+    (lambda: effect_limit.plot.expected([1.0, 2.0], b_sd=[[0.1], [0.2]]),
+     "the uncertainties must broadcast to one value per background"),
     (lambda: effect_limit.plot.posterior([1, 2], 1.0), "Nm, b and cl must be single values"),
     (lambda: effect_limit.plot.posterior(1, 1.0, cl=1.5),
      "cl must lie strictly between 0 and 1, got 1.5"),

@@ -271,26 +271,49 @@ def test_the_interpreter_runs_on_while_limits_are_computed():
 
 # --- documentation --------------------------------------------------------------
 
-def test_help_shows_the_signature_and_the_formula():
-    assert str(inspect.signature(effect_limit.upper_limit)) == \
-        "(Nm, b, cl=0.9, *, arithmetic='exact', threads=None)"
-    page = pydoc.render_doc(effect_limit.upper_limit, renderer=pydoc.plaintext)
-    assert "upper_limit(Nm, b, cl=0.9, *, arithmetic='exact', threads=None)" in page
-    assert "Q(Nm + 1, b + s) = (1 - cl) * Q(Nm + 1, b)" in page
-    assert ">>> upper_limit(5, 1.0, 0.9)" in page
+SIGNATURES = {
+    "upper_limit": "(Nm, b=None, cl=0.9, *, arithmetic='exact', b_sd=0.0, b_prior='gamma', "
+                   "eff=1.0, eff_sd=0.0, eff_prior='gamma', Noff=None, tau=None, threads=None)",
+    "credible_interval": "(Nm, b=None, cl=0.9, *, interval='central', b_sd=0.0, b_prior='gamma', "
+                         "eff=1.0, eff_sd=0.0, eff_prior='gamma', Noff=None, tau=None, "
+                         "threads=None)",
+    "expected_limits": "(b=None, cl=0.9, *, b_sd=0.0, b_prior='gamma', eff=1.0, eff_sd=0.0, "
+                       "eff_prior='gamma', Noff=None, tau=None, threads=None)",
+}
+FORMULAS = {
+    "upper_limit": ["Q(Nm + 1, b + s) = (1 - cl) * Q(Nm + 1, b)",
+                    "E[(Q(Nm + 1, b) - Q(Nm + 1, b + eff * S)) / eff] = cl * E[Q(Nm + 1, b) / eff]",
+                    ">>> upper_limit(5, 1.0, 0.9)"],
+    "credible_interval": [
+        "C(S) = E[(Q(Nm + 1, b) - Q(Nm + 1, b + eff * S)) / eff] / E[Q(Nm + 1, b) / eff]",
+        ">>> lower, upper = credible_interval(10, 2.0, 0.9)"],
+    "expected_limits": ["P(N <= n) >= q", ">>> expected_limits(3.0, 0.9)"],
+}
 
 
-def test_the_stub_declares_the_functions_as_they_are():
-    stub_path = os.path.join(os.path.dirname(effect_limit.__file__), "__init__.pyi")
-    with open(stub_path) as stub:
-        tree = ast.parse(stub.read())
+@pytest.mark.parametrize("name", sorted(SIGNATURES))
+def test_help_shows_the_signature_and_the_formula(name):
+    function = getattr(effect_limit, name)
+    assert str(inspect.signature(function)) == SIGNATURES[name]
+    page = pydoc.render_doc(function, renderer=pydoc.plaintext)
+    assert name + SIGNATURES[name] in page
+    for text in FORMULAS[name]:
+        assert text in page
+
+
+def test_the_stubs_declare_the_functions_as_they_are():
     declared = {}
-    for node in tree.body:
-        if isinstance(node, ast.FunctionDef):
-            arguments = node.args
-            declared[node.name] = ([a.arg for a in arguments.args],
-                                   [a.arg for a in arguments.kwonlyargs])
-    for name in ("upper_limit", "upper_limit_result", "upper_limits"):
+    for stub_name in ("__init__.pyi", "analysis.pyi"):
+        stub_path = os.path.join(os.path.dirname(effect_limit.__file__), stub_name)
+        with open(stub_path) as stub:
+            tree = ast.parse(stub.read())
+        for node in tree.body:
+            if isinstance(node, ast.FunctionDef):
+                arguments = node.args
+                declared[node.name] = ([a.arg for a in arguments.args],
+                                       [a.arg for a in arguments.kwonlyargs])
+    for name in ("upper_limit", "upper_limit_result", "upper_limits", "credible_interval",
+                 "expected_limits", "expected_limits_result"):
         parameters = inspect.signature(getattr(effect_limit, name)).parameters.values()
         assert declared[name] == (
             [p.name for p in parameters if p.kind == p.POSITIONAL_OR_KEYWORD],

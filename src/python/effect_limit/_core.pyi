@@ -1,4 +1,7 @@
 # The compiled core; effect_limit wraps it.
+import enum
+from typing import Optional
+
 import numpy as np
 import numpy.typing as npt
 
@@ -19,3 +22,63 @@ def upper_limits_each(
     legacy: bool,
     threads: int,
 ) -> tuple[npt.NDArray[np.float64], npt.NDArray[np.uint8]]: ...
+
+expected_bands: tuple[tuple[int, float], ...]
+
+class shape(enum.Enum):
+    gamma: int
+    normal: int
+    lognormal: int
+
+class interval(enum.Enum):
+    upper: int
+    central: int
+    shortest: int
+
+_Failure = Optional[tuple[int, str]]
+
+def analysis_upper_limit_each(
+    n: int,
+    Nm: npt.NDArray[np.int64],
+    b: npt.NDArray[np.float64],
+    b_sd: npt.NDArray[np.float64],
+    b_shape: shape,
+    sideband: bool,
+    Noff: npt.NDArray[np.int64],
+    tau: npt.NDArray[np.float64],
+    eff: npt.NDArray[np.float64],
+    eff_sd: npt.NDArray[np.float64],
+    eff_shape: shape,
+    cl: npt.NDArray[np.float64],
+    threads: int,
+) -> tuple[npt.NDArray[np.float64], _Failure]: ...
+def credible_interval_each(
+    n: int,
+    Nm: npt.NDArray[np.int64],
+    b: npt.NDArray[np.float64],
+    b_sd: npt.NDArray[np.float64],
+    b_shape: shape,
+    sideband: bool,
+    Noff: npt.NDArray[np.int64],
+    tau: npt.NDArray[np.float64],
+    eff: npt.NDArray[np.float64],
+    eff_sd: npt.NDArray[np.float64],
+    eff_shape: shape,
+    cl: npt.NDArray[np.float64],
+    kind: interval,
+    threads: int,
+) -> tuple[npt.NDArray[np.float64], npt.NDArray[np.float64], _Failure]: ...
+def expected_limits_each(
+    n: int,
+    b: npt.NDArray[np.float64],
+    b_sd: npt.NDArray[np.float64],
+    b_shape: shape,
+    sideband: bool,
+    Noff: npt.NDArray[np.int64],
+    tau: npt.NDArray[np.float64],
+    eff: npt.NDArray[np.float64],
+    eff_sd: npt.NDArray[np.float64],
+    eff_shape: shape,
+    cl: npt.NDArray[np.float64],
+    threads: int,
+) -> tuple[npt.NDArray[np.float64], npt.NDArray[np.int64], _Failure]: ...

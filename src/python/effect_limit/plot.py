@@ -4,16 +4,17 @@ current Axes) and returns the Axes it drew on.
     >>> import effect_limit.plot
     >>> ax = effect_limit.plot.posterior(5, 1.0, cl=0.9)
     >>> ax = effect_limit.plot.limits(5, np.linspace(0, 10, 101))
-
-The expected-limit figure (median with its 1 and 2 sigma bands) waits for the
-library's expected-limit entry point.
+    >>> ax = effect_limit.plot.expected(np.linspace(0, 10, 101), cl=0.9, observed=4)
 """
 import numpy as np
 
-from . import (_level_array, _levels, _percent, _requests, default_levels, posterior_density,
-               upper_limit)
+from . import default_levels, expected_limits, posterior_density, upper_limit
+from ._arguments import _counts, _level_array, _levels, _percent, _requests
 
-__all__ = ["posterior", "limits"]
+__all__ = ["posterior", "limits", "expected"]
+
+#: The colours of the expected limit's bands, as the field draws them.
+band_colours = {1: "#00cc00", 2: "#ffcc00"}
 
 
 def _axes(ax):
@@ -77,4 +78,49 @@ def limits(Nm, b_values, cl=default_levels, *, ax=None, arithmetic="exact"):
     ax.set_ylabel("upper limit on the signal s")
     ax.set_title("Nm = %d" % int(counts))
     ax.legend(title="level")
+    return ax
+
+
+def expected(b_values, cl=0.9, observed=None, *, ax=None, b_sd=0.0, b_prior="gamma", eff=1.0,
+             eff_sd=0.0, eff_prior="gamma"):
+    """The expected upper limit against the background: its median, dashed,
+    over its +-1 sigma (green) and +-2 sigma (yellow) bands, the limits
+    expected_limits gives; with ``observed``, the counts seen (one for all
+    backgrounds, or one per background), their upper limits as a solid line.
+
+    b_sd, b_prior, eff, eff_sd and eff_prior are expected_limits' and
+    upper_limit's, and broadcast with b_values (a relative uncertainty is
+    b_sd=0.2 * b_values).  Returns the Axes.
+    """
+    backgrounds = _requests(0, b_values, "exact")[1]
+    if backgrounds.ndim != 1:
+        raise ValueError("b_values must be a sequence of backgrounds")
+    level = _level_array(cl)
+    if level.ndim:
+        raise ValueError("cl must be a single level")
+    uncertainty = dict(b_sd=b_sd, b_prior=b_prior, eff=eff, eff_sd=eff_sd, eff_prior=eff_prior)
+    bands = expected_limits(backgrounds, float(level), **uncertainty)
+    if bands.shape != backgrounds.shape + (5,):
+        raise ValueError("the uncertainties must broadcast to one value per background")
+    ax = _axes(ax)
+    percent = _percent(float(level))
+    ax.fill_between(backgrounds, bands[:, 0], bands[:, 4], color=band_colours[2], linewidth=0,
+                    label="expected \u00b12\u03c3")
+    ax.fill_between(backgrounds, bands[:, 1], bands[:, 3], color=band_colours[1], linewidth=0,
+                    label="expected \u00b11\u03c3")
+    ax.plot(backgrounds, bands[:, 2], color="black", linestyle="--", label="expected median")
+    if observed is not None:
+        counts = _counts(observed, "observed")
+        if counts.ndim > 1:
+            raise ValueError("observed must be a count or one count per background")
+        limits = upper_limit(counts, backgrounds, float(level), **uncertainty)
+        single = counts.ndim == 0 or counts.size == 1
+        label = "observed, Nm = %d" % int(counts.reshape(-1)[0]) if single else "observed"
+        ax.plot(backgrounds, limits, color="black", linestyle="-", label=label)
+    ax.set_xlabel("background b")
+    ax.set_ylabel("%s upper limit on the signal s" % percent)
+    ax.set_title("expected %s upper limit" % percent)
+    ax.set_xlim(backgrounds.min(initial=0.0), backgrounds.max(initial=0.0) or 1.0)
+    ax.set_ylim(bottom=0.0)
+    ax.legend(loc="upper left")
     return ax
