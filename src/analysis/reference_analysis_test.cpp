@@ -102,7 +102,7 @@ double relative_error(double value, double reference) {
 
 TEST(ReferenceAnalysis, EveryRowWithinItsShapesTolerance) {
   const std::vector<reference_row> rows = read_table();
-  ASSERT_GE(rows.size(), 60u);
+  ASSERT_GE(rows.size(), 120u);
   // The largest error per kind and shape, printed as the accuracy table.
   std::map<std::string, std::pair<double, int>> worst;
   std::map<std::string, std::array<expected_point, 5>> expected_cache;
