@@ -82,7 +82,7 @@ TEST(RequestLine, AnalysisColumnsGiveTheirValues) {
   const std::vector<std::string> names = {"Nm", "b", "b_sd", "eff", "eff_sd", "Noff", "tau"};
   const header_layout header = read_header(names, default_column_names(), {});
   ASSERT_EQ(header.error, "");
-  const auto read = [&header](std::vector<std::string> fields) {
+  const auto read = [&header](const std::vector<std::string>& fields) {
     return read_request_fields(fields, "", header.layout, field_reading{});
   };
   const request_line known = read({"5", "3", "1", "", "", "", ""});
