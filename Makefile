@@ -1,11 +1,11 @@
 # Two commands do everything: `make run` builds and starts the calculator,
 # `make test` builds and runs every test.  Missing tools are installed first.
 # Also: `make install PREFIX=...` (default /usr/local), `make sanitize` (every
-# test with AddressSanitizer and UndefinedBehaviorSanitizer, the library's
-# with ThreadSanitizer), `make bench` (speed and accuracy), `make lint`
-# (clang-format, clang-tidy and cppcheck), `make fuzz` (a short fuzzing
-# campaign; scripts/fuzz-campaign runs longer ones), `make figures` (the
-# README's figure, drawn by the Python module).
+# test with AddressSanitizer and UndefinedBehaviorSanitizer; the library's
+# and the command line's threads with ThreadSanitizer), `make bench` (speed
+# and accuracy), `make lint` (clang-format, clang-tidy and cppcheck),
+# `make fuzz` (a short fuzzing campaign; scripts/fuzz-campaign runs longer
+# ones), `make figures` (the README's figure, drawn by the Python module).
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -67,8 +67,8 @@ figures: build
 
 # The floating-point trap tests need SIGFPE to reach the calculator's own
 # handler, so the sanitizers are told to leave that signal alone.  Then the
-# library's tests, which call it from several threads at once, run again
-# under ThreadSanitizer.
+# library's tests, which call it from several threads at once, and the
+# command line answering in several threads run again under ThreadSanitizer.
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DEFFECT_LIMIT_SANITIZE=ON -DEFFECT_LIMIT_BENCH=OFF $(WERROR_FLAGS) $(CMAKE_FLAGS)
@@ -78,8 +78,10 @@ sanitize: deps
 	  ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(THREAD_SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DEFFECT_LIMIT_THREAD_SANITIZE=ON -DEFFECT_LIMIT_BENCH=OFF $(WERROR_FLAGS) $(CMAKE_FLAGS)
-	cmake --build $(THREAD_SANITIZE_BUILD_DIR) --target library_unit_tests -j $(JOBS)
+	cmake --build $(THREAD_SANITIZE_BUILD_DIR) --target library_unit_tests e2e_tests -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1 $(THREAD_SANITIZE_BUILD_DIR)/src/library/library_unit_tests
+	TSAN_OPTIONS=halt_on_error=1 $(THREAD_SANITIZE_BUILD_DIR)/e2e_tests \
+	  --gtest_filter=SpreadsheetFiles.ThreadsWriteWhatOneThreadWrites
 
 lint: configure
 	scripts/lint $(BUILD_DIR)

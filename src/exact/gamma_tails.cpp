@@ -215,8 +215,9 @@ double mills_sum(double a, double x) {
   const double inverse_x = 1.0 / x;
   double term = 1.0;
   double sum = 1.0;
-  for (double j = 1.0; j < a; j += 1.0) {
-    term *= (a - j) * inverse_x;
+  const auto count = std::int64_t(a);
+  for (std::int64_t j = 1; j < count; ++j) {
+    term *= (a - double(j)) * inverse_x;
     sum += term;
     if (term < 0x1p-54 * sum) break;
   }

@@ -29,8 +29,10 @@ bool sum_surely_overflows(std::int32_t Nm, double mean) {
   // t = k + 1 at u/2 mod 2u, u the spacing of floats at t: float(t) = t - u/2
   // (the tie goes to the even neighbour below), the copy's largest shortfall.
   const double spacing = std::ldexp(1.0, std::ilogb(peak + 1.0) - 23);
-  double t = std::floor((peak + 1.0) / (2.0 * spacing)) * (2.0 * spacing) + spacing / 2.0;
-  for (int i = 0; i < forecast_candidates && t - 1.0 >= 1.0; ++i, t -= 2.0 * spacing) {
+  const double top = std::floor((peak + 1.0) / (2.0 * spacing)) * (2.0 * spacing) + spacing / 2.0;
+  for (int i = 0; i < forecast_candidates; ++i) {
+    const double t = top - double(i) * 2.0 * spacing;
+    if (t - 1.0 < 1.0) break;
     if (t - 1.0 > double(Nm)) continue;
     const double k = t - 1.0;
     // The loop's own exponent for this term.
@@ -45,7 +47,8 @@ bool sum_surely_overflows(std::int32_t Nm, double mean) {
   // only lowers every partial sum (rounding is monotone, the terms are
   // positive), so an overflow here is one in the loop.
   float sum = 0.0f;
-  for (double k = peak - double(forecast_window); k <= peak; k += 1.0) {
+  for (int i = forecast_window; i >= 0; --i) {
+    const double k = peak - double(i);
     const double t_k = k + 1.0;
     if (k < 1.0 || !(double(float(t_k)) < t_k)) continue;
     const double e = (log_mean * k - mean) - double(log_factorial(std::int32_t(k)));
