@@ -27,21 +27,22 @@ using solver_policy = boost::math::policies::policy<
     boost::math::policies::promote_double<false>>;
 
 /// Runs `computation`, turning each Boost.Math error into std::domain_error
-/// or std::range_error whose message starts with `context`.
+/// or std::range_error whose message starts with `context`.  The context
+/// is a plain string so that a call that succeeds allocates nothing.
 template <class F>
-auto with_standard_errors(const std::string& context, F computation) -> decltype(computation()) {
+auto with_standard_errors(const char* context, F computation) -> decltype(computation()) {
   try {
     return computation();
   } catch (const std::domain_error& e) {
-    throw std::domain_error(context + ": " + e.what());
+    throw std::domain_error(std::string(context) + ": " + e.what());
   } catch (const std::overflow_error& e) {
-    throw std::range_error(context + ": " + e.what());
+    throw std::range_error(std::string(context) + ": " + e.what());
   } catch (const std::underflow_error& e) {
-    throw std::range_error(context + ": " + e.what());
+    throw std::range_error(std::string(context) + ": " + e.what());
   } catch (const boost::math::evaluation_error& e) {
-    throw std::range_error(context + ": " + e.what());
+    throw std::range_error(std::string(context) + ": " + e.what());
   } catch (const boost::math::rounding_error& e) {
-    throw std::range_error(context + ": " + e.what());
+    throw std::range_error(std::string(context) + ": " + e.what());
   }
 }
 

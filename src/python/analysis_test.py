@@ -2,6 +2,8 @@
 credible intervals and expected limits.  Broadcasting, the values against the
 C++ library's bits and against mpmath, the known-background case, argument
 errors and the library's refusals, threads and the interpreter lock."""
+import collections
+import csv
 import math
 import os
 import subprocess
@@ -187,6 +189,76 @@ def test_the_expected_limits_at_no_background_are_the_limit_of_no_count():
             [pytest.approx(-math.log1p(-cl), rel=1e-15)] * 5
 
 
+# --- the committed reference table ------------------------------------------------
+
+REFERENCE_TABLE = os.path.join(os.environ["EFFECT_LIMIT_SOURCE_DIR"], "src", "analysis",
+                               "reference_analysis.csv")
+# The issue's accuracy: gamma shapes and sidebands to 1e-10, the quadrature
+# shapes (normal, lognormal) to 1e-8, relative.
+REFERENCE_TOLERANCE = {"known": 1e-10, "gamma": 1e-10, "sideband": 1e-10, "normal": 1e-8,
+                       "lognormal": 1e-8}
+
+
+def reference_rows():
+    with open(REFERENCE_TABLE, newline="") as table:
+        lines = [line for line in table if not line.startswith("#")]
+    return list(csv.DictReader(lines))
+
+
+def request_of(row):
+    """The module's keyword arguments for a row of the reference table."""
+    request = dict(cl=float(row["cl"]))
+    if row["b_prior"] == "sideband":
+        request.update(Noff=int(row["Noff"]), tau=float(row["tau"]))
+    else:
+        request.update(b=float(row["b"]), b_sd=float(row["b_sd"] or 0),
+                       b_prior=row["b_prior"] if row["b_prior"] != "known" else "gamma")
+    request.update(eff=float(row["eff"]), eff_sd=float(row["eff_sd"] or 0),
+                   eff_prior=row["eff_prior"] if row["eff_prior"] != "known" else "gamma")
+    return request
+
+
+def test_the_module_meets_the_reference_table():
+    rows = reference_rows()
+    assert "upper" in {row["kind"] for row in rows}
+    assert {row["kind"] for row in rows} <= {"upper", "central", "shortest", "expected"}
+    # One call over arrays per kind and shapes, as a notebook would make it.
+    groups = collections.defaultdict(list)
+    for row in rows:
+        request = request_of(row)
+        groups[(row["kind"], "Noff" in request, request.get("b_prior"),
+                request["eff_prior"])].append((row, request))
+    worst = {}
+    for (kind, _, _, _), members in groups.items():
+        group = [row for row, _ in members]
+        requests = [request for _, request in members]
+        arrays = {name: (np.array([r[name] for r in requests])
+                         if name not in ("b_prior", "eff_prior") else value)
+                  for name, value in requests[0].items()}
+        Nm = np.array([int(row["Nm"]) for row in group])
+        if kind == "upper":
+            lower, upper = np.zeros(len(group)), effect_limit.upper_limit(Nm, **arrays)
+        elif kind == "expected":
+            result = effect_limit.expected_limits_result(**arrays)
+            band = np.array([int(row["band"]) + 2 for row in group])
+            rows_at = np.arange(len(group))
+            assert result.Nm[rows_at, band].tolist() == Nm.tolist()
+            lower, upper = np.zeros(len(group)), result.limit[rows_at, band]
+        else:
+            lower, upper = effect_limit.credible_interval(Nm, **arrays, interval=kind)
+        for row, low, high in zip(group, lower, upper):
+            tolerance = max(REFERENCE_TOLERANCE[row["b_prior"]],
+                            REFERENCE_TOLERANCE[row["eff_prior"]])
+            for got, text in ((low, row["lower"]), (high, row["upper"])):
+                expected = mpmath.mpf(text)
+                error = float(abs(got - expected) / (expected if expected else high))
+                assert error <= tolerance, (row, got)
+                key = (kind, row["b_prior"], row["eff_prior"])
+                worst[key] = max(worst.get(key, 0.0), error)
+    print("largest relative deviation from the reference table:", worst)
+    assert len(worst) >= 5  # every background shape at least
+
+
 # --- the same bits as the library ---------------------------------------------
 
 LIBRARY_REQUESTS = [
@@ -248,6 +320,45 @@ def test_arrays_of_requests_are_the_librarys_bits_too():
                                         and r[3] == "gamma" and r[8] == "gamma"], 0.9)
     module = effect_limit.upper_limit(Nm, b, 0.9, b_sd=b_sd, eff=eff, eff_sd=eff_sd)
     assert ["%016x" % v for v in bits(module)] == [line[0] for line in library]
+
+
+RUNS = ("Nm,b,b_sd,Noff,tau,eff,eff_sd\n5,3,1,,,1,0\n12,,,20,4,0.8,0.08\n7,2.5,0,,,1.5,0.2\n"
+        "0,4,2,,,1,0\n")
+
+
+@pytest.mark.parametrize("priors", [{}, dict(b_prior="lognormal", eff_prior="lognormal"),
+                                    dict(b_prior="normal")])
+def test_the_command_lines_csv_holds_the_modules_values(tmp_path, priors):
+    runs = tmp_path / "runs.csv"
+    runs.write_text(RUNS)
+    options = [v for name, value in priors.items() for v in ("--" + name.replace("_", "-"), value)]
+    for mode in (["--interval", "upper"], ["--interval", "central"], ["--interval", "shortest"],
+                 ["--expected"]):
+        command = [os.environ["EFFECT_LIMIT_BINARY"], "-f", "csv", "-c", "0.6827,0.9"]
+        out = subprocess.run(command + mode + options + ["-i", str(runs)], capture_output=True,
+                             text=True, check=True).stdout
+        rows = list(csv.DictReader(out.splitlines()))
+        assert rows and all(row["error"] == "" for row in rows)
+        for row in rows:
+            request = dict(priors, cl=float(row["cl"]), eff=float(row["eff"]),
+                           eff_sd=float(row["eff_sd"]))
+            if row["Noff"]:
+                request.update(Noff=int(row["Noff"]), tau=float(row["tau"]))
+            else:
+                request.update(b=float(row["b"]), b_sd=float(row["b_sd"]))
+            if mode == ["--expected"]:
+                result = effect_limit.expected_limits_result(**request)
+                band = int(row["band"]) + 2
+                got, texts = [result.limit[band]], [row["limit"]]
+                assert result.Nm[band] == int(row["Nm"])
+            elif mode[1] == "upper":
+                got, texts = [effect_limit.upper_limit(int(row["Nm"]), **request)], [row["limit"]]
+            else:
+                got = effect_limit.credible_interval(int(row["Nm"]), **request, interval=mode[1])
+                texts = [row["lower"], row["upper"]]
+            # The csv's numbers are the shortest texts that read back to the double.
+            assert bits(got).tolist() == bits([float(text) for text in texts]).tolist(), \
+                (mode, row)
 
 
 # --- no uncertainty: today's limits ---------------------------------------------
