@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -597,6 +598,77 @@ TEST(AnalysisCommandLine, ReadmeExamplesAreWhatTheProgramPrints) {
   EXPECT_GT(commands, 0);
   for (const std::string& name : made) std::remove(name.c_str());
   ::rmdir(directory.c_str());
+}
+
+// Over threads, each stream apart is what one thread writes, and so is the
+// status, for every kind of answer: limits from header columns (csv and the
+// table), a central interval and expected limits, each file with good and
+// bad rows.
+TEST(AnalysisCommandLine, ThreadsWriteWhatOneThreadWrites) {
+  std::string columns = "id,Nm,b,b_sd,eff,eff_sd\n";
+  std::string plain = "Nm b\n";
+  std::string backgrounds = "b\n";
+  for (int i = 0; i < 600; ++i) {
+    const std::string Nm = i % 10 == 3 ? "x" : std::to_string(i % 23);
+    const std::string b = std::to_string(i % 7) + ".5";
+    const std::string b_sd = i % 10 == 7 ? "-1" : std::to_string(i % 3) + ".25";
+    columns += 'r';
+    columns += std::to_string(i);
+    columns += ',';
+    for (const std::string* field : {&Nm, &b, &b_sd}) {
+      columns += *field;
+      columns += ',';
+    }
+    columns += i % 10 == 9 ? "0" : "0.8";
+    columns += ",0.1\n";
+    plain += Nm;
+    plain += ' ';
+    plain += b;
+    plain += '\n';
+    if (i % 10 == 3) backgrounds += '-';
+    backgrounds += b;
+    backgrounds += '\n';
+  }
+  const scratch_file columns_file(columns);
+  const scratch_file plain_file(plain);
+  const scratch_file backgrounds_file(backgrounds);
+  struct threads_case {
+    std::string name;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<threads_case> cases = {
+      {"header columns, csv", {"-f", "csv", "-i", columns_file.path()}},
+      {"header columns, table", {"-i", columns_file.path()}},
+      {"central interval", {"--interval", "central", "--b-sd", "0.5", "-i", plain_file.path()}},
+      {"expected limits",
+       {"--expected", "--b-sd", "0.5", "-f", "json", "-i", backgrounds_file.path()}},
+  };
+  const std::string binary = EFFECT_LIMIT_BINARY;
+  for (const threads_case& c : cases) {
+    std::string command_tail;
+    for (const std::string& argument : c.arguments) command_tail += " " + argument;
+    command_tail += " 2>&1";
+    std::vector<std::string> one_arguments = {"-j", "1"};
+    one_arguments.insert(one_arguments.end(), c.arguments.begin(), c.arguments.end());
+    const auto one = run(one_arguments);
+    const auto merged_one =
+        test_support::run_program({"/bin/sh", "-c", binary + " -j 1" + command_tail});
+    EXPECT_EQ(one.exit_status, 1) << c.name;
+    EXPECT_EQ(std::count(one.err.begin(), one.err.end(), '\n'),
+              c.name.starts_with("header") ? 180 : 60)
+        << c.name;
+    for (const char* threads : {"2", "3"}) {
+      std::vector<std::string> many_arguments = {"-j", threads};
+      many_arguments.insert(many_arguments.end(), c.arguments.begin(), c.arguments.end());
+      const auto many = run(many_arguments);
+      EXPECT_EQ(many.out, one.out) << c.name << " -j " << threads;
+      EXPECT_EQ(many.err, one.err) << c.name << " -j " << threads;
+      EXPECT_EQ(many.exit_status, one.exit_status) << c.name << " -j " << threads;
+      const auto merged =
+          test_support::run_program({"/bin/sh", "-c", binary + " -j " + threads + command_tail});
+      EXPECT_EQ(merged.out, merged_one.out) << c.name << " -j " << threads;
+    }
+  }
 }
 
 // Blocks answered over threads are written in input order: the bytes of
