@@ -14,7 +14,7 @@ analysis_answer bands_of(std::size_t levels) {
   for (std::size_t level = 0; level < levels; ++level) {
     std::array<effect_limit::expected_limit, 5> bands{};
     for (int band = 0; band < 5; ++band) {
-      bands[std::size_t(band)] = {band - 2, 0.0, std::int64_t{2} * band,
+      bands[std::size_t(band)] = {band - 2, 0.0, 2 * std::int64_t(band),
                                   1.5 + band + double(level)};
     }
     answer.bands.push_back(bands);
