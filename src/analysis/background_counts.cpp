@@ -7,8 +7,6 @@
 #include "analysis/background_counts.hpp"
 
 #include <algorithm>
-#include <boost/math/quadrature/exp_sinh.hpp>
-#include <boost/math/quadrature/tanh_sinh.hpp>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 #include <boost/math/tools/roots.hpp>
@@ -16,23 +14,13 @@
 #include <cstddef>
 #include <limits>
 
+#include "analysis/quadrature_rules.hpp"
+
 namespace analysis {
 
 namespace {
 
-constexpr double quadrature_tolerance = 1e-12;
 constexpr double half_log_two_pi = 0.91893853320467274178;
-
-// The quadrature rules: built once and shared; thread-safe afterwards
-// (Boost extends their tables under its own lock).
-boost::math::quadrature::exp_sinh<double>& half_line_rule() {
-  static boost::math::quadrature::exp_sinh<double> rule;
-  return rule;
-}
-boost::math::quadrature::tanh_sinh<double>& interval_rule() {
-  static boost::math::quadrature::tanh_sinh<double> rule;
-  return rule;
-}
 
 // Terms from the largest one at i0 outwards: term[i + 1] = term[i] * up(i),
 // term[i - 1] = term[i] / up(i - 1).

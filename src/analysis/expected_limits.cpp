@@ -3,32 +3,21 @@
 #include <algorithm>
 #include <boost/math/distributions/negative_binomial.hpp>
 #include <boost/math/distributions/poisson.hpp>
-#include <boost/math/quadrature/exp_sinh.hpp>
-#include <boost/math/quadrature/tanh_sinh.hpp>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 #include <cmath>
 #include <limits>
 
 #include "analysis/credible_limits.hpp"
+#include "analysis/quadrature_rules.hpp"
 
 namespace analysis {
 
 namespace {
 
-constexpr double quadrature_tolerance = 1e-12;
 // Beyond 40 standard deviations a normal density is below e^-800: no prior
 // mass that a double can hold lies there.
 constexpr double normal_reach = 40.0;
-
-boost::math::quadrature::exp_sinh<double>& half_line_rule() {
-  static boost::math::quadrature::exp_sinh<double> rule;
-  return rule;
-}
-boost::math::quadrature::tanh_sinh<double>& interval_rule() {
-  static boost::math::quadrature::tanh_sinh<double> rule;
-  return rule;
-}
 
 double standard_normal_density(double z) {
   return std::exp(-z * z / 2.0) * 0.39894228040143267794;

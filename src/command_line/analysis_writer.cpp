@@ -167,16 +167,7 @@ std::string analysis_writer::header() const {
       }
       return line + "\n";
     case output_format::csv:
-      for (const std::string& name : carried_names_) {
-        append_csv_field(line, name);
-        line += ',';
-      }
-      for (const std::string& name : own_columns()) {
-        append_csv_field(line, name);
-        line += ',';
-      }
-      line.back() = '\n';
-      return line;
+      return csv_header(carried_names_, own_columns());
     case output_format::json:
       break;
   }

@@ -88,6 +88,19 @@ std::string shortest_text(double value) {
   return to_text(value);
 }
 
+std::string csv_header(const std::vector<std::string>& carried_names,
+                       const std::vector<std::string>& own_names) {
+  std::string line;
+  for (const std::vector<std::string>* names : {&carried_names, &own_names}) {
+    for (const std::string& name : *names) {
+      append_csv_field(line, name);
+      line += ',';
+    }
+  }
+  if (!line.empty()) line.back() = '\n';
+  return line;
+}
+
 void append_csv_field(std::string& out, std::string_view text) {
   const bool quote = text.find_first_of(",\"\r\n") != text.npos ||
                      (!text.empty() && (text.front() == ' ' || text.front() == '\t' ||
@@ -196,16 +209,7 @@ std::string result_writer::header() const {
       }
       return line + "\n";
     case output_format::csv:
-      for (const std::string& name : carried_names_) {
-        append_csv_field(line, name);
-        line += ',';
-      }
-      for (const std::string& name : own_columns()) {
-        append_csv_field(line, name);
-        line += ',';
-      }
-      line.back() = '\n';
-      return line;
+      return csv_header(carried_names_, own_columns());
     case output_format::json:
       break;
   }

@@ -114,6 +114,10 @@ std::string shortest_text(double value);
 /// holds a comma, a quote, a line end, or blanks at either end.
 void append_csv_field(std::string& out, std::string_view text);
 
+/// The CSV header line: the carried columns' names, then the writer's own.
+std::string csv_header(const std::vector<std::string>& carried_names,
+                       const std::vector<std::string>& own_names);
+
 /// `text` as a JSON string, quotes included; a byte that is not UTF-8 becomes U+FFFD.
 void append_json_string(std::string& out, std::string_view text);
 

@@ -1,0 +1,26 @@
+// The quadrature rules every prior's expectation uses: built once for the
+// whole process and shared (Boost extends their tables under its own lock, so
+// they are thread-safe), with the tolerance they are asked for.
+#pragma once
+
+#include <boost/math/quadrature/exp_sinh.hpp>
+#include <boost/math/quadrature/tanh_sinh.hpp>
+
+namespace analysis {
+
+/// The relative tolerance of every quadrature of a prior.
+inline constexpr double quadrature_tolerance = 1e-12;
+
+/// exp-sinh, for a half line.
+inline boost::math::quadrature::exp_sinh<double>& half_line_rule() {
+  static boost::math::quadrature::exp_sinh<double> rule;
+  return rule;
+}
+
+/// tanh-sinh, for a finite interval.
+inline boost::math::quadrature::tanh_sinh<double>& interval_rule() {
+  static boost::math::quadrature::tanh_sinh<double> rule;
+  return rule;
+}
+
+}  // namespace analysis
