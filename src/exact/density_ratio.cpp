@@ -1,9 +1,9 @@
 #include "exact/density_ratio.hpp"
 
 #include <boost/math/quadrature/gauss.hpp>
-#include <boost/math/special_functions/log1p.hpp>
 #include <cmath>
 
+#include "exact/log1pmx.hpp"
 #include "exact/solver_policy.hpp"
 
 namespace exact {
@@ -21,7 +21,7 @@ constexpr unsigned quadrature_nodes = 10;
 
 double log_density_ratio(double Nm, double b, double u) {
   const double y = u / b;
-  return -u * ((b - Nm) / b) + Nm * boost::math::log1pmx(y, solver_policy());
+  return -u * ((b - Nm) / b) + Nm * log1pmx(y);
 }
 
 double density_ratio_integral(double Nm, double b, double s) {

@@ -23,7 +23,6 @@
 
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
-#include <boost/math/special_functions/log1p.hpp>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -35,6 +34,7 @@
 #include "exact/density_ratio.hpp"
 #include "exact/gamma_tails.hpp"
 #include "exact/halley_root.hpp"
+#include "exact/log1pmx.hpp"
 #include "exact/solver_policy.hpp"
 
 namespace exact {
@@ -89,10 +89,18 @@ struct request {
   double log_alpha;  ///< log(1 - CL)
   gamma_point at_b;
 
-  /// Below the mode at levels from 1/2 on, only log Q(n, b) is needed to
+  /// At or above the mode every form reads M(b) alone (log Q(n, b) only
+  /// guesses); below it at levels from 1/2 on, only log Q(n, b) is needed to
   /// full precision (M(b) bounds the search, no more).
   tails_needed needed_at_b() const {
-    return b < Nm && confidence >= 0.5 ? tails_needed::tails : tails_needed::all;
+    if (b >= Nm) return tails_needed::mills;
+    return confidence >= 0.5 ? tails_needed::tails : tails_needed::all;
+  }
+  /// log Q(n, b) to a guess's precision: from M(b) and the density's
+  /// logarithm by terms where the tails were left out.
+  double guess_log_upper_b() const {
+    if (!std::isnan(at_b.log_density)) return at_b.log_upper();
+    return (shape.a - 1.0) * std::log(b) - b - shape.log_gamma() + at_b.log_upper_mills;
   }
   gamma_point at(double s, tails_needed needed) const {
     return gamma_tails_at(shape, d_b + s, b + s, needed);
@@ -123,7 +131,7 @@ value_and_derivatives upper_tail_derivatives(double value, const request& r, dou
 double high_level_limit(const request& r) {
   const double lo = -r.log_alpha;
   const double hi = std::fmin(-r.log_alpha * std::exp(r.at_b.log_upper_mills), DBL_MAX);
-  const double log_target = r.log_alpha + r.at_b.log_upper();
+  const double log_target = r.log_alpha + r.guess_log_upper_b();
   double guess;
   if (r.d_b < quantile_guess_sigmas * r.shape.sqrt_a && log_target > smallest_guess_log_tail) {
     guess = wilson_hilferty_upper(r.shape.a, log_target) - r.b;
@@ -141,9 +149,8 @@ double high_level_limit(const request& r) {
       const double scaled_b = r.at_b.log_scaled_upper_mills;
       auto H = [&r, scaled_b](double s) {
         const gamma_point p = r.at(s, tails_needed::mills);
-        const double value =
-            (-s * (r.d_b / r.b) + r.shape.a * boost::math::log1pmx(s / r.b, solver_policy())) +
-            (p.log_scaled_upper_mills - scaled_b) - r.log_alpha;
+        const double value = (-s * (r.d_b / r.b) + r.shape.a * log1pmx(s / r.b)) +
+                             (p.log_scaled_upper_mills - scaled_b) - r.log_alpha;
         return upper_tail_derivatives(value, r, s, p.log_upper_mills);
       };
       return halley_root(H, guess, lo, hi, "exact_upper_limit");
@@ -214,7 +221,18 @@ double mass_limit(const request& r) {
   // The ratio to second order, 1 - k u, k = (b - Nm) / b.
   const double k = (r.b - r.Nm) / r.b;
   const double discriminant = 1.0 - 2.0 * k * mass;
-  const double guess = discriminant > 0.0 ? 2.0 * mass / (1.0 + std::sqrt(discriminant)) : mass;
+  double guess = discriminant > 0.0 ? 2.0 * mass / (1.0 + std::sqrt(discriminant)) : mass;
+  // Where k s is small, one Newton step on the integral to third order,
+  // s - k s^2 / 2 + (k^2 - Nm / b^2) s^3 / 6, saves an evaluation; where it
+  // is not, that truncation is no better a guess.
+  if (std::fabs(k) * guess <= 0.25) {
+    const double p2 = -k / 2.0;
+    const double p3 = (k * k - r.Nm / r.b / r.b) / 6.0;
+    const double g = guess;
+    const double cubic =
+        g - (g + p2 * g * g + p3 * g * g * g - mass) / (1.0 + 2.0 * p2 * g + 3.0 * p3 * g * g);
+    if (cubic > 0.0) guess = cubic;
+  }
   // log ratio = -k u - Nm u^2 / (2 b^2) + O(u^3): the guess's relative error
   // is of the order of s^2 (k^2 + Nm / b^2), negligible for the tiniest levels.
   if (guess * guess * (k * k + r.Nm / r.b / r.b) < negligible_second_order) return guess;

@@ -1,8 +1,8 @@
 #include "exact/gamma_tails.hpp"
 
+#include <array>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
-#include <boost/math/special_functions/log1p.hpp>
 #include <boost/math/tools/fraction.hpp>
 #include <cfloat>
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "exact/log1pmx.hpp"
 #include "exact/solver_policy.hpp"
 #include "exact/uniform_gamma_coefficients.hpp"
 
@@ -195,7 +196,7 @@ gamma_point large_shape_point(const gamma_shape& s, double d, double x) {
     const double log_density = (s.a - 1.0) * std::log(x) - x - s.log_gamma();
     return from_lower_mills(log_density, log_lower_fraction(s.a, x));
   }
-  const double half_eta2 = -boost::math::log1pmx(mu, solver_policy());
+  const double half_eta2 = -log1pmx(mu);
   const double eta = std::copysign(std::sqrt(2.0 * half_eta2), mu);
   const double z = eta * s.sqrt_half_a;
   if (std::fabs(eta) <= max_uniform_eta && std::fabs(z) <= max_uniform_z) {
@@ -263,7 +264,9 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
     lower = 1.0 - upper;
   }
   if (needed == tails_needed::tails) {
-    const double log_density = std::log(boost::math::gamma_p_derivative(s.a, x, policy));
+    // For a slope, the logarithm by terms is close enough (its error is
+    // below 2000 eps here: a <= 201, x < 270) and costs one log.
+    const double log_density = (s.a - 1.0) * std::log(x) - x - s.log_gamma();
     return {lower, upper, log_density, std::log(lower) - log_density,
             std::log(upper) - log_density};
   }
@@ -271,6 +274,18 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
   return {lower,           upper,
           log_density,     std::log(lower) - log_density,
           log_upper_mills, log_scaled_upper_mills};
+}
+
+// log Gamma(a) for the integer shapes 2 .. 201, once per process.
+double tabled_log_gamma(double a) {
+  static const auto table = [] {
+    std::array<double, std::size_t(uniform_shape) + 2> values{};
+    for (std::size_t i = 2; i < values.size(); ++i) {
+      values[i] = boost::math::lgamma(double(i), solver_policy());
+    }
+    return values;
+  }();
+  return table[std::size_t(a)];
 }
 
 // log Gamma*(a) = log Gamma(a) - (a - 1/2) log a + a - log(2 pi) / 2 by
@@ -289,7 +304,9 @@ gamma_shape::gamma_shape(double shape)
       sqrt_half_a(std::sqrt(shape / 2.0)),
       log_scale(0.0),
       scale(1.0),
-      uniform(shape > uniform_shape) {
+      uniform(shape > uniform_shape),
+      small_log_gamma(uniform ? std::numeric_limits<double>::quiet_NaN()
+                              : tabled_log_gamma(shape)) {
   if (uniform) {
     log_scale = log_gamma_star(a) + (log_two_pi - std::log(a)) / 2.0;
     scale = std::exp(log_gamma_star(a)) * std::sqrt(2.0 * pi / a);
@@ -307,7 +324,7 @@ double gamma_point::log_upper() const {
 }
 
 double gamma_shape::log_gamma() const {
-  return boost::math::lgamma(a, solver_policy());
+  return uniform ? boost::math::lgamma(a, solver_policy()) : small_log_gamma;
 }
 
 gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x, tails_needed needed) {

@@ -19,9 +19,11 @@ struct gamma_shape {
   double log_scale;    ///< log(Gamma*(a) sqrt(2 pi / a)), a > 200; 0 below
   double scale;        ///< Gamma*(a) sqrt(2 pi / a), a > 200; 1 below
   bool uniform;        ///< a > 200: the uniform expansion near the bulk
-  /// log Gamma(a), for the evaluations far from the bulk only (not kept: most
-  /// requests never need it).
+  /// log Gamma(a): from a table at the small shapes, whose evaluations use it
+  /// each time; computed afresh above, where only the evaluations far from
+  /// the bulk need it.
   double log_gamma() const;
+  double small_log_gamma;  ///< log Gamma(a) for a <= 200; NaN above
 };
 
 /// The tails and the density at one point, each kept where it leaves the
@@ -49,7 +51,7 @@ enum class tails_needed {
   all,    ///< every field
   mills,  ///< log_upper_mills and log_scaled_upper_mills; the others may be NaN
   tails,  ///< lower, upper and their logarithms; the density and the Mills
-          ///< ratios to some 30 eps (for derivatives)
+          ///< ratios to some 1e-12 relative (for derivatives only)
 };
 
 /// The tails at x = a + d, with what `needed` asks for to full precision.
