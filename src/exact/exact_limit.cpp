@@ -26,8 +26,10 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -68,33 +70,36 @@ double wilson_hilferty_upper(double a, double log_tail) {
   return a * v * v * v;
 }
 
-// The request with what every form needs at b.
+// At or above the mode every form reads M(b) alone (log Q(n, b) only
+// guesses); below it at levels from 1/2 on, only log Q(n, b) is needed to
+// full precision (M(b) bounds the search, no more).
+tails_needed needed_at_b(double Nm, double b, double confidence) {
+  if (b >= Nm) return tails_needed::mills;
+  return confidence >= 0.5 ? tails_needed::tails : tails_needed::all;
+}
+
+// The request with what every form needs at b, for one level after another.
 struct request {
-  request(std::int64_t count, double background, double level)
+  request(std::int64_t count, double background, tails_needed needed)
       : Nm(double(count)),
         b(background),
-        confidence(level),
         shape(double(count) + 1.0),
         d_b(background - shape.a),
-        log_alpha(std::log1p(-level)),
-        at_b(background > 0.0 ? gamma_tails_at(shape, d_b, background, needed_at_b())
+        at_b(background > 0.0 ? gamma_tails_at(shape, d_b, background, needed)
                               : gamma_point{0.0, 1.0, -std::numeric_limits<double>::infinity(),
                                             -std::numeric_limits<double>::infinity(),
                                             std::numeric_limits<double>::infinity()}) {}
   double Nm;
   double b;
-  double confidence;
   gamma_shape shape;
-  double d_b;        ///< b - a
-  double log_alpha;  ///< log(1 - CL)
+  double d_b;  ///< b - a
   gamma_point at_b;
+  double confidence = std::numeric_limits<double>::quiet_NaN();
+  double log_alpha = std::numeric_limits<double>::quiet_NaN();  ///< log(1 - CL)
 
-  /// At or above the mode every form reads M(b) alone (log Q(n, b) only
-  /// guesses); below it at levels from 1/2 on, only log Q(n, b) is needed to
-  /// full precision (M(b) bounds the search, no more).
-  tails_needed needed_at_b() const {
-    if (b >= Nm) return tails_needed::mills;
-    return confidence >= 0.5 ? tails_needed::tails : tails_needed::all;
+  void set_level(double level) {
+    confidence = level;
+    log_alpha = std::log1p(-level);
   }
   /// log Q(n, b) to a guess's precision: from M(b) and the density's
   /// logarithm by terms where the tails were left out.
@@ -245,32 +250,63 @@ double mass_limit(const request& r) {
   return halley_root(H, guess, lo, hi, "exact_upper_limit");
 }
 
-double solve(std::int64_t Nm, double b, double confidence) {
-  if (Nm == 0) return -std::log1p(-confidence);
-  const request r(Nm, b, confidence);
+double solve_level(request& r, double confidence) {
+  r.set_level(confidence);
   if (confidence >= 0.5) return high_level_limit(r);
-  if (b < r.Nm && r.at_b.log_lower() <=
-                      std::log(difference_form_share) + std::log(confidence) + r.at_b.log_upper()) {
+  if (r.b < r.Nm && r.at_b.log_lower() <= std::log(difference_form_share) + std::log(confidence) +
+                                              r.at_b.log_upper()) {
     return difference_limit(r);
   }
   return mass_limit(r);
 }
 
-}  // namespace
+// One evaluation at b serves every level that needs the same of it, so each
+// level's limit has the bits it has alone.
+void solve(std::int64_t Nm, double b, const double* confidences, std::size_t count,
+           double* limits) {
+  std::optional<request> high;
+  std::optional<request> low;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double confidence = confidences[i];
+    if (Nm == 0) {
+      limits[i] = -std::log1p(-confidence);
+      continue;
+    }
+    std::optional<request>& r = confidence >= 0.5 ? high : low;
+    if (!r) r.emplace(Nm, b, needed_at_b(double(Nm), b, confidence));
+    limits[i] = solve_level(*r, confidence);
+  }
+}
 
-double exact_upper_limit(std::int64_t Nm, double b, double confidence) {
+void check_domain(std::int64_t Nm, double b, const double* confidences, std::size_t count) {
   if (Nm < 0 || Nm > 2147483647) {
     throw std::domain_error("exact_upper_limit: Nm outside [0, 2147483647]: " + std::to_string(Nm));
   }
   if (!std::isfinite(b) || std::isless(b, 0.0)) {
     throw std::domain_error("exact_upper_limit: b not finite and >= 0: " + number_text(b));
   }
-  if (!(std::isgreater(confidence, 0.0) && std::isless(confidence, 1.0))) {
-    throw std::domain_error("exact_upper_limit: confidence not strictly between 0 and 1: " +
-                            number_text(confidence));
+  for (std::size_t i = 0; i < count; ++i) {
+    const double confidence = confidences[i];
+    if (!(std::isgreater(confidence, 0.0) && std::isless(confidence, 1.0))) {
+      throw std::domain_error("exact_upper_limit: confidence not strictly between 0 and 1: " +
+                              number_text(confidence));
+    }
   }
-  return with_standard_errors("exact_upper_limit",
-                              [&] { return solve(Nm, std::fabs(b), confidence); });
+}
+
+}  // namespace
+
+double exact_upper_limit(std::int64_t Nm, double b, double confidence) {
+  double limit;
+  exact_upper_limits(Nm, b, &confidence, 1, &limit);
+  return limit;
+}
+
+void exact_upper_limits(std::int64_t Nm, double b, const double* confidences, std::size_t count,
+                        double* limits) {
+  check_domain(Nm, b, confidences, count);
+  with_standard_errors("exact_upper_limit",
+                       [&] { solve(Nm, std::fabs(b), confidences, count, limits); });
 }
 
 }  // namespace exact

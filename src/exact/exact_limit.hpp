@@ -3,6 +3,7 @@
 // Q the regularised upper incomplete gamma function.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace exact {
@@ -14,5 +15,11 @@ namespace exact {
 /// library's entry points see to that).  Throws std::range_error should a
 /// search fail to settle inside its proven bracket.  Pure and thread-safe.
 double exact_upper_limit(std::int64_t Nm, double b, double confidence);
+
+/// The limits at `count` levels for one request, in `limits`: each the bits
+/// exact_upper_limit gives it alone, the work at b shared between them.
+/// Throws as exact_upper_limit for any level, before any work.
+void exact_upper_limits(std::int64_t Nm, double b, const double* confidences, std::size_t count,
+                        double* limits);
 
 }  // namespace exact

@@ -225,6 +225,34 @@ TEST(ExactLimit, ArgumentsOutsideTheDomainThrowDomainError) {
   EXPECT_EQ(exact::exact_upper_limit(3, -0.0, 0.9), exact::exact_upper_limit(3, 0.0, 0.9));
 }
 
+// Several levels of one request share the work at b, never the bits: below
+// and above the mode, at b = 0 and Nm = 0, levels on both sides of 1/2 in
+// any order.
+TEST(ExactLimit, LevelsTogetherHaveTheBitsOfEachAlone) {
+  const double levels[] = {0.9, 1e-6, 0.6827, 0.25, 0.9545, 0.5, 0.9999};
+  constexpr std::size_t count = std::size(levels);
+  const struct {
+    std::int64_t Nm;
+    double b;
+  } requests[] = {{0, 3.0},         {1, 0.0},    {5, 1.2},
+                  {10, 10.0},       {100, 50.0}, {100, 3000.0},
+                  {1000, 1100.0},   {250, 10.0}, {10000000, 9999000.0},
+                  {2147483647, 0.0}};
+  for (const auto& r : requests) {
+    double together[count];
+    exact::exact_upper_limits(r.Nm, r.b, levels, count, together);
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(together[i], exact::exact_upper_limit(r.Nm, r.b, levels[i]))
+          << "Nm " << r.Nm << " b " << r.b << " level " << levels[i];
+    }
+  }
+  // A level outside the domain refuses the whole request, whatever its place.
+  const double with_bad[] = {0.9, 1.5, 0.6827};
+  double limits[3] = {-1.0, -1.0, -1.0};
+  EXPECT_THROW(exact::exact_upper_limits(5, 1.0, with_bad, 3, limits), std::domain_error);
+  EXPECT_EQ(limits[0], -1.0);
+}
+
 // At neighbouring doubles the limit rises with the level and falls as b
 // grows.  Where the exact change is below an ulp of the limit, the rounding
 // of a correct value may still move it either way, so a wrong-way step of a

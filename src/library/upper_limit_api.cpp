@@ -1,5 +1,6 @@
 // The library's entry points: arguments checked and named in the messages,
 // the caller's floating-point environment kept, no pause and no output.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -73,6 +74,19 @@ limit_result compute(std::int64_t Nm, double b, double confidence, arithmetic ho
   return {double(r.value), end_of(r.stop)};
 }
 
+// The exact limits of one request at every level, the work at b shared
+// (in chunks, so that nothing is allocated).
+void exact_limits(std::int64_t Nm, double b, const double* confidences, std::size_t count,
+                  limit_result* limits) {
+  constexpr std::size_t chunk = 16;
+  double values[chunk];
+  for (std::size_t first = 0; first < count; first += chunk) {
+    const std::size_t n = std::min(chunk, count - first);
+    exact::exact_upper_limits(Nm, b, confidences + first, n, values);
+    for (std::size_t i = 0; i < n; ++i) limits[first + i] = {values[i], search_end::converged};
+  }
+}
+
 }  // namespace
 
 limit_result upper_limit_result(std::int64_t Nm, double b, double confidence, arithmetic how) {
@@ -93,9 +107,12 @@ std::vector<limit_result> upper_limits(std::int64_t Nm, double b, const double* 
   }
   const floating_point_hold hold;
   for (std::size_t i = 0; i < count; ++i) check_arguments(Nm, b, confidences[i], how);
-  std::vector<limit_result> results;
-  results.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) results.push_back(compute(Nm, b, confidences[i], how));
+  std::vector<limit_result> results(count);
+  if (how == arithmetic::exact) {
+    exact_limits(Nm, b, confidences, count, results.data());
+    return results;
+  }
+  for (std::size_t i = 0; i < count; ++i) results[i] = compute(Nm, b, confidences[i], how);
   return results;
 }
 
@@ -116,8 +133,13 @@ void upper_limits_batch(const limit_request* requests, std::size_t count, const 
     const limit_request& r = requests[i];
     try {
       for (std::size_t j = 0; j < level_count; ++j) check_arguments(r.Nm, r.b, confidences[j], how);
-      for (std::size_t j = 0; j < level_count; ++j) {
-        limits[i * level_count + j] = compute(r.Nm, r.b, confidences[j], how);
+      limit_result* request_limits = limits + i * level_count;
+      if (how == arithmetic::exact) {
+        exact_limits(r.Nm, r.b, confidences, level_count, request_limits);
+      } else {
+        for (std::size_t j = 0; j < level_count; ++j) {
+          request_limits[j] = compute(r.Nm, r.b, confidences[j], how);
+        }
       }
       errors[i] = nullptr;
     } catch (...) {
