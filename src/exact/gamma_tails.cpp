@@ -227,6 +227,12 @@ double mills_sum(double a, double x) {
 
 gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_needed needed) {
   const solver_policy policy;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (needed == tails_needed::mills && x >= (s.a - 1.0) / 4.0) {
+    // The sum alone, however far above the bulk: there its terms fall fastest.
+    const double sum = mills_sum(s.a, x);
+    return {nan, nan, nan, nan, std::log(sum), std::log(sum / x)};
+  }
   if (d >= fraction_sigmas * s.sqrt_a) {
     return from_upper_mills(log_density_small(s, x), log_upper_fraction(s.a, d, x));
   }
@@ -241,16 +247,12 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
     return {lower, upper, log_density, std::log(lower) - log_density,
             std::log(upper) - log_density};
   }
-  const double nan = std::numeric_limits<double>::quiet_NaN();
   double log_upper_mills = nan;
   double log_scaled_upper_mills = nan;
   if (needed != tails_needed::tails) {
     const double sum = mills_sum(s.a, x);
     log_upper_mills = std::log(sum);
     log_scaled_upper_mills = std::log(sum / x);
-  }
-  if (needed == tails_needed::mills) {
-    return {nan, nan, nan, nan, log_upper_mills, log_scaled_upper_mills};
   }
   // The smaller tail directly, the other as its complement: near the median
   // both exceed 1/3, so the complement costs no relative digits.
