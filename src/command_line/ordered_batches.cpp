@@ -30,8 +30,10 @@ ordered_batches::ordered_batches(unsigned threads, std::function<void(request_ba
   }
   done_.assign(blocks_.size(), false);
   ring_.assign(std::max<std::size_t>(in_flight, 1), 0);
+  // The reading thread is the last of them: it answers blocks itself
+  // whenever it would otherwise wait (see write_done).
   if (threads > 1) {
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    for (unsigned i = 1; i < threads; ++i) threads_.emplace_back([this] { work(); });
   }
 }
 
@@ -59,13 +61,23 @@ void ordered_batches::work() {
 }
 
 // Writes the answered blocks next in order; with `wait`, at least the
-// oldest, waiting for it.
+// oldest.  Rather than wait for it, the reading thread answers the next
+// block no thread has taken, while another is left for the threads, so that
+// they do not run dry while it does.
 void ordered_batches::write_done(bool wait) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (written_ < submitted_) {
     const std::size_t block = ring_[written_ % ring_.size()];
     if (!done_[block]) {
       if (!wait) return;
+      if (submitted_ - taken_ >= 2) {
+        const std::size_t own = ring_[taken_++ % ring_.size()];
+        lock.unlock();
+        answer_(*blocks_[own]);
+        lock.lock();
+        done_[own] = true;
+        continue;
+      }
       block_done_.wait(lock, [&] { return bool(done_[block]); });
     }
     done_[block] = false;

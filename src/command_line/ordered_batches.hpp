@@ -1,10 +1,11 @@
 // Blocks of requests answered over several threads and written in input
-// order.  The reading thread fills a block and hands it over; N threads
-// answer blocks as they come; the reading thread writes every answered block
-// in the order the blocks were handed over, so the output is byte for byte
-// that of one thread.  At most 2N blocks are in flight, and blocks are
-// reused, so memory stays flat however long the input.  With one thread the
-// reading thread answers each block itself and starts no other.
+// order.  The reading thread fills a block and hands it over; N - 1 threads
+// answer blocks as they come, and the reading thread too whenever it would
+// otherwise wait; the reading thread writes every answered block in the
+// order the blocks were handed over, so the output is byte for byte that of
+// one thread.  At most 2N blocks are in flight, and blocks are reused, so
+// memory stays flat however long the input.  With one thread the reading
+// thread answers each block itself and starts no other.
 #pragma once
 
 #include <condition_variable>
@@ -25,7 +26,8 @@ unsigned available_cores();
 /// Answers blocks over threads, in input order.
 class ordered_batches {
  public:
-  /// `threads` (at least 1) answer blocks with `answer`; `write` writes an
+  /// `threads` (at least 1, the calling thread among them) answer blocks
+  /// with `answer`; `write` writes an
   /// answered block, always from the calling thread, in input order.
   ordered_batches(unsigned threads, std::function<void(request_batch&)> answer,
                   std::function<void(request_batch&)> write);
