@@ -10,6 +10,7 @@
 #include <boost/math/special_functions/gamma.hpp>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "exact/exact_limit.hpp"
@@ -37,6 +38,32 @@ void closed_form_level(benchmark::State& state, std::int64_t Nm, double b, doubl
   for (auto _ : state) benchmark::DoNotOptimize(closed_form(Nm, b, level));
   const double value = closed_form(Nm, b, level);
   if (!(std::isfinite(value) && value > 0.0)) state.SetLabel("no answer");
+}
+
+// The three levels of the command line's default for one request: the
+// solver shares its work at b between them; the closed form shares
+// gamma_q(n, b).  Each time is per level.
+constexpr double three_levels[] = {0.6827, 0.9, 0.9545};
+
+void exact_three_levels(benchmark::State& state, std::int64_t Nm, double b) {
+  double limits[3];
+  for (auto _ : state) {
+    exact::exact_upper_limits(Nm, b, three_levels, 3, limits);
+    benchmark::DoNotOptimize(limits);
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * 3);
+}
+
+void closed_form_three_levels(benchmark::State& state, std::int64_t Nm, double b) {
+  const double n = double(Nm) + 1.0;
+  for (auto _ : state) {
+    const double q = boost::math::gamma_q(n, b, closed_form_policy());
+    for (const double level : three_levels) {
+      benchmark::DoNotOptimize(
+          boost::math::gamma_q_inv(n, (1.0 - level) * q, closed_form_policy()) - b);
+    }
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * 3);
 }
 
 // Small counts to the largest, below, at and far above the count's bulk,
@@ -85,6 +112,18 @@ const bool registered = [] {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark((std::string("closed_form_level/") + r.name).c_str(),
                                  closed_form_level, r.Nm, r.b, r.level)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  // Once per (Nm, b): the request's name up to its level.
+  std::set<std::string> pairs;
+  for (const request& r : requests) {
+    const std::string pair = std::string(r.name).substr(0, std::string(r.name).find("_CL"));
+    if (!pairs.insert(pair).second) continue;
+    benchmark::RegisterBenchmark(("exact_three_levels/" + pair).c_str(), exact_three_levels, r.Nm,
+                                 r.b)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("closed_form_three_levels/" + pair).c_str(),
+                                 closed_form_three_levels, r.Nm, r.b)
         ->Unit(benchmark::kMicrosecond);
   }
   return true;

@@ -214,6 +214,24 @@ void print_exact_against_closed_form(const std::map<std::string, run_times>& tim
         "closed form answers: %.2f\n",
         small_counts[small_counts.size() / 2], slowest, worst_ratio);
   }
+  // The command line's default: three levels of one request together.
+  const std::string three_prefix = "exact_three_levels/";
+  double worst_three = 0.0;
+  std::printf(
+      "\nThree levels (68.27, 90, 95.45 %%) of one request together, CPU microseconds per "
+      "level\n");
+  std::printf("%-34s %10s %12s %8s\n", "request", "exact", "closed form", "ratio");
+  for (const auto& [name, exact] : times) {
+    if (name.rfind(three_prefix, 0) != 0) continue;
+    const std::string request = name.substr(three_prefix.size());
+    const auto closed = times.find("closed_form_three_levels/" + request);
+    const double exact_us = exact.cpu_seconds * 1e6 / 3.0;
+    const double closed_us = closed == times.end() ? 0.0 : closed->second.cpu_seconds * 1e6 / 3.0;
+    std::printf("%-34s %10.3f %12.3f %8.2f\n", request.c_str(), exact_us, closed_us,
+                exact_us / closed_us);
+    worst_three = std::max(worst_three, exact_us / closed_us);
+  }
+  std::printf("largest ratio (where the closed form has no answer too): %.2f\n", worst_three);
 }
 
 }  // namespace
