@@ -1,9 +1,12 @@
 #include "limit/legacy_limit.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "limit/legacy_math.hpp"
 #include "limit/limit_equation.hpp"
+#include "limit/limit_state.hpp"
 #include "limit/log_factorial.hpp"
 
 namespace limit {
@@ -77,8 +80,14 @@ legacy_limit_outcome legacy_upper_limit(std::int32_t Nm, float b, float confiden
                                         const pause_function& pause) {
   // alpha = 1 - confidence must be a positive probability below 1.
   if (!(confidence > 0.0f && confidence < 1.0f)) return {};
-  // Nothing is visible of a search that fails at its first evaluation.
-  if (legacy_limit_surely_unsound(Nm, b)) return {};
+  // Nothing is visible of a search that fails at its first evaluation.  The
+  // forecast is kept for the request's next level; b's bits tell -0 from 0.
+  forecast_memo& forecast = thread_state.forecast;
+  if (!(forecast.known && forecast.Nm == Nm &&
+        std::bit_cast<std::uint32_t>(forecast.b) == std::bit_cast<std::uint32_t>(b))) {
+    forecast = {true, Nm, b, legacy_limit_surely_unsound(Nm, b)};
+  }
+  if (forecast.unsound) return {};
   try {
     return {true, search_upper_limit(limit_equation, pause, Nm, b, confidence)};
   } catch (const arithmetic_fault&) {

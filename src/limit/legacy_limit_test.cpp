@@ -99,6 +99,13 @@ TEST(LegacyLimit, AForecastFailureIsAFailureOfTheSearch) {
     EXPECT_FALSE(legacy_limit_surely_unsound(Nm, float(Nm))) << Nm;
     EXPECT_TRUE(legacy_upper_limit(Nm, float(Nm), 0.9f, no_pause).sound) << Nm;
   }
+  // The forecast kept for a request's next level is that request's alone.
+  thread_state = {};
+  EXPECT_FALSE(legacy_upper_limit(2147483647, 0.0f, 0.9f, no_pause).sound);
+  const legacy_limit_outcome next = legacy_upper_limit(5, 1.0f, 0.9f, no_pause);
+  EXPECT_TRUE(next.sound);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(next.result.value), 0x4104699bu);
+  EXPECT_FALSE(legacy_upper_limit(2147483647, 0.0f, 0.6827f, no_pause).sound);
   // Below 2^25 no term can overflow: nothing is forecast.
   for (const std::int32_t Nm : {5, 100000, 33554431}) {
     EXPECT_FALSE(legacy_limit_surely_unsound(Nm, 0.0f)) << Nm;

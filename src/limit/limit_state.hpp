@@ -5,16 +5,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "limit/log_factorial.hpp"
 #include "limit/sum_memo.hpp"
 
 namespace limit {
 
+/// The last forecast of an unsound request (legacy_limit_surely_unsound),
+/// which depends on Nm and b alone: the levels of one request ask it alike.
+struct forecast_memo {
+  bool known = false;
+  std::int32_t Nm = 0;
+  float b = 0.0f;
+  bool unsound = false;
+};
+
 /// Everything the computation keeps between calls: caches only.
 struct limit_state {
   sum_memo memo;                       ///< sums of completed evaluations
   log_factorial_table log_factorials;  ///< log_factorial values by block
+  forecast_memo forecast;              ///< the last request's forecast
 };
 
 /// The most bytes of values the caches of one thread hold: at most
