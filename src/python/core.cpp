@@ -8,8 +8,10 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -80,6 +82,10 @@ py::tuple upper_limit_each(const input_counts& Nm, const input_reals& b, const i
   return py::make_tuple(limits, ends);
 }
 
+// Requests per call of the library's batch entry point: the floating-point
+// environment is held once per block, and nothing is allocated per request.
+constexpr std::size_t requests_per_block = 256;
+
 // The limits of Nm[i], b[i] at every level of `cl`: n rows of cl.size() limits.
 py::tuple upper_limits_each(const input_counts& Nm, const input_reals& b, const input_reals& cl,
                             bool legacy, std::size_t threads) {
@@ -94,16 +100,41 @@ py::tuple upper_limits_each(const input_counts& Nm, const input_reals& b, const 
   double* limit_out = limits.mutable_data();
   std::uint8_t* end_out = ends.mutable_data();
   const effect_limit::arithmetic how = arithmetic_of(legacy);
+  // With no level there is nothing to compute, nor any argument to check.
+  if (k == 0) return py::make_tuple(limits, ends);
+  const std::size_t blocks = (n + requests_per_block - 1) / requests_per_block;
+  // The first failing element of each block, for the message.
+  std::vector<std::size_t> failed_element(blocks);
+  effect_limit_python::element_failure failure;
   {
     const py::gil_scoped_release unlocked;
-    for_each_index(n, threads, [&](std::size_t i) {
-      const std::vector<effect_limit::limit_result> row =
-          effect_limit::upper_limits(counts[i], backgrounds[i], levels, how);
-      for (std::size_t j = 0; j < k; ++j) {
-        limit_out[i * k + j] = row[j].limit;
-        end_out[i * k + j] = end_code(row[j].end);
-      }
-    });
+    failure = effect_limit_python::for_each_index(
+        blocks, threads, min_elements_per_thread / requests_per_block + 1, [&](std::size_t block) {
+          const std::size_t first = block * requests_per_block;
+          const std::size_t count = std::min(requests_per_block, n - first);
+          effect_limit::limit_request requests[requests_per_block];
+          std::exception_ptr errors[requests_per_block];
+          for (std::size_t i = 0; i < count; ++i) {
+            requests[i] = {counts[first + i], backgrounds[first + i]};
+          }
+          std::vector<effect_limit::limit_result> results(count * k);
+          effect_limit::upper_limits_batch(requests, count, levels.data(), k, results.data(),
+                                           errors, how);
+          for (std::size_t i = 0; i < count; ++i) {
+            if (errors[i]) {
+              failed_element[block] = first + i;
+              std::rethrow_exception(errors[i]);
+            }
+            for (std::size_t j = 0; j < k; ++j) {
+              limit_out[(first + i) * k + j] = results[i * k + j].limit;
+              end_out[(first + i) * k + j] = end_code(results[i * k + j].end);
+            }
+          }
+        });
+  }
+  if (failure.failed) {
+    throw std::invalid_argument(failure.message + " (element " +
+                                std::to_string(failed_element[failure.index]) + ")");
   }
   return py::make_tuple(limits, ends);
 }

@@ -254,6 +254,9 @@ def test_an_error_names_the_same_element_whatever_the_threads():
     for threads in (1, 2, 8):
         with pytest.raises(ValueError, match=r"\(element 1234\)"):
             effect_limit._core.upper_limit_each(Nm, b, cl, True, threads)
+        # Several levels a request: answered in blocks, the element still named.
+        with pytest.raises(ValueError, match=r"got 1e\+39 \(element 1234\)"):
+            effect_limit._core.upper_limits_each(Nm, b, np.array([0.9, 0.6827]), True, threads)
 
 
 def test_the_interpreter_runs_on_while_limits_are_computed():
