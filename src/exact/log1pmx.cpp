@@ -12,11 +12,16 @@ namespace exact {
 // cancel by at most a sixth.
 // 1 / (2k + 3) for k = 0, 1, ...: a product where a division would be the
 // slowest step of each term.  17 terms reach 2^-54 from |u| = 1/3 on.
-constexpr auto inverse_odd = [] {
+namespace {
+
+constexpr std::array<double, 24> odd_reciprocals() {
   std::array<double, 24> inverse{};
   for (std::size_t k = 0; k < inverse.size(); ++k) inverse[k] = 1.0 / double(2 * k + 3);
   return inverse;
-}();
+}
+constexpr std::array<double, 24> inverse_odd = odd_reciprocals();
+
+}  // namespace
 
 double log1pmx(double y) {
   if (!(y >= -0.5 && y <= 1.0)) return std::log1p(y) - y;
