@@ -7,12 +7,14 @@
 #include "analysis/background_counts.hpp"
 
 #include <algorithm>
+#include <array>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
-#include <boost/math/tools/roots.hpp>
+#include <boost/math/special_functions/log1p.hpp>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numbers>
 
 #include "analysis/quadrature_rules.hpp"
 
@@ -75,17 +77,28 @@ std::vector<double> negative_binomial_terms(double k, double r, std::int64_t Nm)
   });
 }
 
-// The integral of exp(g(x* + w t) - g(x*)) dt over t, g concave with its
-// maximum at x* and curvature about -1/w^2: the rules see a peak of unit
-// width at 0 whatever the scale of x*.
-template <class Difference>
-double peak_integral(Difference delta_g, double w, double lower_t) {
-  // Far out the exponent's terms overflow (and may meet as inf - inf): the
-  // integrand is 0 there.
-  auto h = [&](double t) {
-    const double exponent = delta_g(w * t);
-    return exponent > -745.0 ? std::exp(exponent) : 0.0;
-  };
+// log m! - (m log m - m + 1/2 log(2 pi m)), m >= 16: Stirling's series, its
+// next term below 1e-19.
+double stirling_remainder(double m) {
+  const double r = 1.0 / m;
+  const double r2 = r * r;
+  return r * (1.0 / 12.0 -
+              r2 * (1.0 / 360.0 -
+                    r2 * (1.0 / 1260.0 -
+                          r2 * (1.0 / 1680.0 - r2 * (1.0 / 1188.0 - r2 * (691.0 / 360360.0))))));
+}
+
+// m log m - m - log m!, without the cancellation of its large terms.
+double stirling_difference(double m) {
+  if (m == 0.0) return 0.0;
+  if (m < 16.0) return m * std::log(m) - m - boost::math::lgamma(m + 1.0);
+  return -0.5 * std::log(2.0 * std::numbers::pi * m) - stirling_remainder(m);
+}
+
+// The integral of h(t) over t from lower_t to infinity, split at the peak
+// t = 0: h is a peak of unit width there whatever the scale of the count.
+template <class Integrand>
+double peak_integral(Integrand h, double lower_t) {
   double sum = half_line_rule().integrate(h, 0.0, std::numeric_limits<double>::infinity(),
                                           quadrature_tolerance);
   if (lower_t == -std::numeric_limits<double>::infinity()) {
@@ -94,72 +107,368 @@ double peak_integral(Difference delta_g, double w, double lower_t) {
   } else if (lower_t < 0.0) {
     sum += interval_rule().integrate(h, lower_t, 0.0, quadrature_tolerance);
   }
-  return w * sum;
+  return sum;
 }
 
-// Normal prior truncated at 0: log of the integral over b >= 0 of
-// N(b; mu, sigma) e^-b b^m / m!, divided by Phi(mu / sigma).  The exponent
+// exp(exponent), 0 far out where the exponent's terms overflow (and may meet
+// as inf - inf): nothing a double holds lies there.
+double exp_or_zero(double exponent) {
+  return exponent > -745.0 ? std::exp(exponent) : 0.0;
+}
+
+// Normal prior truncated at 0, for the count m: the exponent
 //   g(b) = -(b - mu)^2 / (2 sigma^2) - b + m log b
 // is concave, with its maximum at the positive root of
 //   b^2 - (mu - sigma^2) b - m sigma^2 = 0.
-double log_mixed_poisson_normal(double mu, double sigma, std::int64_t m) {
-  const double s2 = sigma * sigma;
-  const double d = mu - s2;
-  const double mm = double(m);
-  double peak = 0.0;
-  if (m == 0) {
-    peak = std::max(d, 0.0);
-  } else {
-    const double root = std::sqrt(d * d + 4.0 * mm * s2);
-    peak = d >= 0.0 ? (d + root) / 2.0 : 2.0 * mm * s2 / (root - d);
-  }
-  double width = sigma;
-  if (peak > 0.0) {
-    width = 1.0 / std::sqrt(1.0 / s2 + mm / (peak * peak));
-  } else if (d < 0.0) {
-    width = std::min(sigma, s2 / -d);  // the slope at 0 is d / sigma^2
+struct normal_peak {
+  double mu, s2, mm, peak, width;
+
+  normal_peak(double mu_, double sigma, std::int64_t m)
+      : mu(mu_), s2(sigma * sigma), mm(double(m)) {
+    const double d = mu - s2;
+    if (m == 0) {
+      peak = std::max(d, 0.0);
+    } else {
+      const double root = std::sqrt(d * d + 4.0 * mm * s2);
+      peak = d >= 0.0 ? (d + root) / 2.0 : 2.0 * mm * s2 / (root - d);
+    }
+    width = sigma;
+    if (peak > 0.0) {
+      width = 1.0 / std::sqrt(1.0 / s2 + mm / (peak * peak));
+    } else if (d < 0.0) {
+      width = std::min(sigma, s2 / -d);  // the slope at 0 is d / sigma^2
+    }
   }
   // g(peak + x) - g(peak), without the cancellation of two large values.
-  auto delta_g = [=](double x) {
+  double delta_g(double x) const {
     if (peak + x < 0.0) return -std::numeric_limits<double>::infinity();
-    const double log_term = m == 0 ? 0.0 : mm * std::log1p(x / peak);
+    const double log_term = mm == 0.0 ? 0.0 : mm * std::log1p(x / peak);
     return -(2.0 * (peak - mu) * x + x * x) / (2.0 * s2) - x + log_term;
-  };
-  const double g_peak = -(peak - mu) * (peak - mu) / (2.0 * s2) - peak +
-                        (m == 0 ? 0.0 : mm * std::log(peak)) - boost::math::lgamma(mm + 1.0);
+  }
   // Below the peak g'' = -1/sigma^2 - m/b^2 <= -1/width^2, so beyond 40
   // widths the integrand is below e^-800 of its peak: nothing a double holds.
-  const double integral = peak_integral(delta_g, width, std::max(-peak / width, -40.0));
+  double lower_t() const { return std::max(-peak / width, -40.0); }
+};
+
+// g(peak) - log m!.  For m >= 1 through eta = peak / m - 1, the positive root
+// of m eta^2 + (2m - d) eta + (m - mu) = 0: the peak's equation gives
+// (peak - mu) / sigma^2 = -eta / (1 + eta), and
+//   m log peak - peak - log m! = m log1pmx(eta) + (m log m - m - log m!),
+// so no large terms cancel.
+double normal_peak_value(const normal_peak& p) {
+  if (p.mm == 0.0) return -(p.peak - p.mu) * (p.peak - p.mu) / (2.0 * p.s2) - p.peak;
+  const double m = p.mm;
+  const double d = p.mu - p.s2;
+  const double root = std::sqrt(d * d + 4.0 * m * p.s2);
+  const double root_minus_d = d < 0.0 ? root - d : 4.0 * m * p.s2 / (root + d);
+  const double eta = 2.0 * (p.mu - m) / (2.0 * m + root_minus_d);
+  const double shift = eta / (1.0 + eta);
+  return -p.s2 * shift * shift / 2.0 + m * boost::math::log1pmx(eta) + stirling_difference(m);
+}
+
+double log_mixed_poisson_normal(double mu, double sigma, std::int64_t m) {
+  const normal_peak p(mu, sigma, m);
+  const double g_peak = normal_peak_value(p);
+  const double integral =
+      p.width *
+      peak_integral([&](double t) { return exp_or_zero(p.delta_g(p.width * t)); }, p.lower_t());
   const double log_truncation = std::log(boost::math::erfc(-mu / (sigma * std::sqrt(2.0))) / 2.0);
   return g_peak + std::log(integral) - half_log_two_pi - std::log(sigma) - log_truncation;
+}
+
+// The normal count law by its moments.  N(b; mu, s) e^-b is a multiple of
+// N(b; d, s) with d = mu - s^2, so P(I = m) is a multiple of M_m / m! with
+// M_m = int_0^inf b^m N(b; d, s) db.  Integrating b^(m-1) (b - d) N by parts,
+//   x_m = M_m / M_(m-1) = d + s^2 (m - 1) / x_(m-1)      (m >= 2).
+// An error in x_(m-1) reaches x_m times s^2 (m-1) / (x_(m-1) x_m): at most 1
+// when d >= 0, so the recurrence runs upwards from the exact x_1.  When
+// d < 0 the M_m are the small solution (the other, the moments over b < 0,
+// outgrows them by about exp(2 |d| / sqrt(d^2 + 4 m s^2)) a step): run
+// downwards, x_(m-1) = s^2 (m-1) / (x_m - d), the error shrinks by that
+// factor a step, from one x_M given by quadrature.
+double normal_first_ratio(double d, double s) {
+  const double z = d / s;
+  const double density = std::exp(-z * z / 2.0) * 0.39894228040143267794;
+  return d + s * density / (boost::math::erfc(-z / std::sqrt(2.0)) / 2.0);
+}
+
+// x_M = M_M / M_(M-1): the mean of b under b^(M-1) N(b; d, s), by quadrature
+// around the peak of the count M - 1 >= 1 (the factor e^-b of the exponent
+// there turns N(b; mu, s) into N(b; d, s)).
+double normal_ratio_by_quadrature(double mu, double sigma, std::int64_t M) {
+  const normal_peak p(mu, sigma, M - 1);
+  auto h = [&](double t) { return exp_or_zero(p.delta_g(p.width * t)); };
+  auto th = [&](double t) { return t * h(t); };
+  return p.peak + p.width * peak_integral(th, p.lower_t()) / peak_integral(h, p.lower_t());
+}
+
+// The sum over m of the growth exp(2 |d| / sqrt(d^2 + 4 m s^2)) of the
+// unwanted solution, from 0 to m (by its integral, which bounds it).
+double normal_growth(double d, double s2, double m) {
+  return -d / s2 * (std::sqrt(d * d + 4.0 * m * s2) + d);
+}
+
+std::vector<double> normal_terms(double mu, double sigma, std::int64_t Nm) {
+  const std::size_t size = std::size_t(Nm) + 1;
+  if (Nm == 0) return {1.0};
+  const double s2 = sigma * sigma;
+  const double d = mu - s2;
+  std::vector<double> x(size);  // x[m] = x_m, m = 1 .. Nm
+  if (d >= 0.0 || normal_growth(d, s2, double(Nm)) <= 1.0) {
+    // Upwards; when d < 0 an error grows at most e-fold over the whole range.
+    x[1] = normal_first_ratio(d, sigma);
+    for (std::size_t m = 2; m < size; ++m) x[m] = d + s2 * double(m - 1) / x[m - 1];
+  } else {
+    // Downwards, from far enough above Nm that the start's error has shrunk
+    // e^8-fold by Nm (or the growth over Nm .. 5 Nm + 64 where that is less).
+    const double M_max = 5.0 * double(Nm) + 64.0;
+    const double target = normal_growth(d, s2, double(Nm) + 1.0) + 8.0;
+    double M = M_max;
+    if (normal_growth(d, s2, M_max) > target) {
+      // growth(m) = target: sqrt(d^2 + 4 m s^2) = target s2 / -d - d.
+      const double root = target * s2 / -d - d;
+      M = std::min(M_max, std::ceil((root * root - d * d) / (4.0 * s2)));
+    }
+    M = std::max(M, double(Nm) + 1.0);
+    const std::int64_t top = std::int64_t(M);
+    double xm = normal_ratio_by_quadrature(mu, sigma, top);
+    for (std::int64_t m = top; m > Nm; --m) xm = s2 * double(m - 1) / (xm - d);
+    x[size - 1] = xm;
+    for (std::size_t m = size - 1; m > 1; --m) x[m - 1] = s2 * double(m - 1) / (x[m] - d);
+  }
+  // The law is log-concave (a Poisson mixed over a log-concave density), so
+  // its terms rise while the ratio x_(i+1) / (i+1) exceeds 1 and fall after.
+  std::size_t i0 = 0;
+  while (i0 + 1 < size && x[i0 + 1] > double(i0 + 1)) ++i0;
+  return terms_from_mode(size, i0, [&x](std::size_t i) { return x[i + 1] / double(i + 1); });
 }
 
 // Log-normal prior, in u = log b: the log-normal density times db = e^u du
 // is the normal density of u, so the exponent
 //   g(u) = -(u - mu)^2 / (2 sigma^2) - e^u + m u
-// is concave, with its maximum where (mu - u) / sigma^2 + m = e^u.
+// is concave, with its maximum u* where (mu - u*) / sigma^2 + m = e^u* = E.
+// There g(u* + x) - g(u*) = -x^2 / (2 sigma^2) - E (e^x - 1 - x): the
+// integral around the peak depends on the count only through E.
+
+// e^x - 1 - x without the cancellation near 0.
+double expm1mx(double x) {
+  if (std::fabs(x) > 0.5) return std::expm1(x) - x;
+  double term = x * x / 2.0;
+  double sum = term;
+  for (int k = 3; k < 20 && std::fabs(term) > 1e-18 * sum; ++k) {
+    term *= x / k;
+    sum += term;
+  }
+  return sum;
+}
+
+// log of the integral of exp(g(u* + w t) - g(u*)) over t, w = the width
+// 1 / sqrt(1/sigma^2 + E): near 1/2 log(2 pi), a smooth function of E.
+double lognormal_peak_log_integral(double s2, double E) {
+  const double w = 1.0 / std::sqrt(1.0 / s2 + E);
+  auto h = [=](double t) {
+    const double x = w * t;
+    return exp_or_zero(-x * x / (2.0 * s2) - E * expm1mx(x));
+  };
+  return std::log(peak_integral(h, -std::numeric_limits<double>::infinity()));
+}
+
+// g(u*) - log m! with u* the peak, written through delta = e^u* / m - 1 for
+// m >= 1: the saddle gives u* - mu = -sigma^2 m delta, and
+//   m u* - e^u* - log m! = m log1pmx(delta) + (m log m - m - log m!),
+// the last term by Stirling's series for large m: no large terms cancel.
+struct lognormal_saddle {
+  double E;      // e^u*
+  double value;  // g(u*) - log m!
+};
+
+// The saddle of the count m, Newton's method from `guess` (its delta or u).
+lognormal_saddle lognormal_saddle_of(double mu, double s2, std::int64_t m, double& guess) {
+  const double mm = double(m);
+  if (m == 0) {
+    // (mu - u) / s2 = e^u: the root lies in [mu - s2 e^mu, mu].
+    // f(u) = (mu - u) / s2 - e^u is falling and concave: Newton's steps from
+    // mu, above the root, fall to it.
+    double u = mu;
+    for (int i = 0; i < 100; ++i) {
+      const double f = (mu - u) / s2 - std::exp(u);
+      const double step = f / (1.0 / s2 + std::exp(u));
+      u += step;
+      if (std::fabs(step) <= 1e-16 * std::max(1.0, std::fabs(u))) break;
+    }
+    guess = u;
+    const double E = std::exp(u);
+    return {E, -(u - mu) * (u - mu) / (2.0 * s2) - E};
+  }
+  // f(delta) = s2 m delta + log1p(delta) - (mu - log m) is increasing and
+  // concave, so Newton's steps from below the root stay below it and rise to
+  // it.  log1p(delta) <= delta, and for c < 0 also log1p(delta) >= c, bound
+  // the root from below.
+  const double c = mu - std::log(mm);
+  const double a = s2 * mm;
+  auto f = [=](double delta) { return a * delta + std::log1p(delta) - c; };
+  double delta = guess;
+  if (!(delta > -1.0) || f(delta) > 0.0) {
+    delta = c / (a + 1.0);
+    if (c < 0.0) delta = std::max(delta, std::expm1(c));
+  }
+  for (int i = 0; i < 200; ++i) {
+    const double step = f(delta) / (a + 1.0 / (1.0 + delta));
+    if (!(step < 0.0) && !(step > 0.0)) break;
+    delta -= step;
+    if (std::fabs(step) <= 1e-16 * std::fabs(delta)) break;
+  }
+  guess = delta;
+  const double E = mm * (1.0 + delta);
+  if (m < 16) {  // small terms: the exponent as written loses nothing
+    const double u = std::log(mm) + std::log1p(delta);
+    return {E, -(u - mu) * (u - mu) / (2.0 * s2) - E + mm * u - boost::math::lgamma(mm + 1.0)};
+  }
+  return {E, -a * mm * delta * delta / 2.0 + mm * boost::math::log1pmx(delta) +
+                 stirling_difference(mm)};
+}
+
 double log_mixed_poisson_lognormal(double mu, double sigma, std::int64_t m) {
   const double s2 = sigma * sigma;
-  const double mm = double(m);
-  auto slope = [=](double u) {
-    return std::make_pair((mu - u) / s2 + mm - std::exp(u), -1.0 / s2 - std::exp(u));
+  double guess = m == 0 ? mu : std::numeric_limits<double>::quiet_NaN();
+  const lognormal_saddle saddle = lognormal_saddle_of(mu, s2, m, guess);
+  const double log_width = -0.5 * std::log(1.0 / s2 + saddle.E);
+  return saddle.value + log_width + lognormal_peak_log_integral(s2, saddle.E) - half_log_two_pi -
+         std::log(sigma);
+}
+
+// The log-normal law: the saddle of each count in closed form (one Newton
+// solve from the previous count's), the log-integral around it interpolated
+// in z = E s2 / (1 + E s2) in (0, 1), where it is analytic (a power series in
+// E at 0, in 1/E at 1).  Each piece of the interpolation is Chebyshev at 17
+// points, checked against the quadrature at points between them and halved
+// until it agrees.
+class peak_integral_interpolation {
+ public:
+  peak_integral_interpolation(double s2, double z_lo, double z_hi) : s2_(s2) {
+    if (z_hi > z_lo) {
+      fit(z_lo, z_hi, 0);
+    } else {
+      pieces_.push_back(piece{z_lo, z_hi, {}, true, this});
+    }
+  }
+  peak_integral_interpolation(const peak_integral_interpolation&) = delete;
+  peak_integral_interpolation& operator=(const peak_integral_interpolation&) = delete;
+
+  double operator()(double z) const {
+    auto it = std::upper_bound(pieces_.begin(), pieces_.end(), z,
+                               [](double value, const piece& p) { return value < p.hi; });
+    if (it == pieces_.end()) --it;
+    return it->at(z);
+  }
+
+ private:
+  static constexpr int order = 16;  // points 0 .. order
+  static constexpr double tolerance = 1e-13;
+  static constexpr int max_depth = 24;
+
+  struct piece {
+    double lo, hi;
+    std::array<double, order + 1> values;  // at the Chebyshev points, hi to lo
+    bool direct = false;                   // too narrow to interpolate: quadrature at each count
+    const peak_integral_interpolation* owner = nullptr;
+
+    double at(double z) const {
+      if (direct) return owner->direct(z);
+      // The barycentric formula at x_j = cos(j pi / order), weights (-1)^j,
+      // halved at the ends.
+      const double x = (2.0 * z - lo - hi) / (hi - lo);
+      double num = 0.0, den = 0.0;
+      for (int j = 0; j <= order; ++j) {
+        const double diff = x - node(j);
+        if (diff == 0.0) return values[std::size_t(j)];
+        const double w = ((j % 2 == 0) ? 1.0 : -1.0) * ((j == 0 || j == order) ? 0.5 : 1.0) / diff;
+        num += w * values[std::size_t(j)];
+        den += w;
+      }
+      return num / den;
+    }
   };
-  // The slope falls from +inf to -inf.  Its root u* lies between mu and
-  // log m: above mu, e^u* = m - (u* - mu)/sigma^2 < m; below it, e^u* > m.
-  // For m = 0, mu - u* = sigma^2 e^u* < sigma^2 e^mu.
-  double lo = std::min(mu, std::log(mm + 1.0)) - 1.0 - (m == 0 ? s2 * std::exp(mu) : 0.0);
-  double hi = std::max(mu, std::log(mm + 1.0)) + 1.0;
-  const double peak =
-      boost::math::tools::newton_raphson_iterate(slope, (lo + hi) / 2.0, lo, hi, 52);
-  const double e_peak = std::exp(peak);
-  const double width = 1.0 / std::sqrt(1.0 / s2 + e_peak);
-  auto delta_g = [=](double x) {
-    return -(2.0 * (peak - mu) * x + x * x) / (2.0 * s2) - e_peak * std::expm1(x) + mm * x;
-  };
-  const double g_peak =
-      -(peak - mu) * (peak - mu) / (2.0 * s2) - e_peak + mm * peak - boost::math::lgamma(mm + 1.0);
-  const double integral = peak_integral(delta_g, width, -std::numeric_limits<double>::infinity());
-  return g_peak + std::log(integral) - half_log_two_pi - std::log(sigma);
+
+  static double node(int j) { return std::cos(std::numbers::pi * j / order); }
+  double direct(double z) const { return lognormal_peak_log_integral(s2_, z / (s2_ * (1.0 - z))); }
+
+  void fit(double lo, double hi, int depth) {
+    piece p{lo, hi, {}};
+    p.owner = this;
+    auto z_at = [&](double x) { return (lo + hi) / 2.0 + (hi - lo) / 2.0 * x; };
+    if (depth >= max_depth) {
+      p.direct = true;
+      pieces_.push_back(p);
+      return;
+    }
+    for (int j = 0; j <= order; ++j) p.values[std::size_t(j)] = direct(z_at(node(j)));
+    // Between the points, where the interpolation's error is largest.
+    bool good = true;
+    for (const int j : {0, order / 3, 2 * order / 3, order - 1}) {
+      const double z = z_at(std::cos(std::numbers::pi * (j + 0.5) / order));
+      if (!(std::fabs(p.at(z) - direct(z)) <= tolerance)) {
+        good = false;
+        break;
+      }
+    }
+    if (good) {
+      pieces_.push_back(p);
+      return;
+    }
+    const double mid = (lo + hi) / 2.0;
+    fit(lo, mid, depth + 1);
+    fit(mid, hi, depth + 1);
+  }
+
+  double s2_;
+  std::vector<piece> pieces_;  // ordered by z
+};
+
+constexpr std::size_t direct_counts = 24;
+
+std::vector<double> lognormal_terms(double mu, double sigma, std::int64_t Nm) {
+  const std::size_t size = std::size_t(Nm) + 1;
+  const double s2 = sigma * sigma;
+  std::vector<double> E(size), log_term(size);
+  double guess = mu;
+  for (std::size_t m = 0; m < size; ++m) {
+    if (m == 1) guess = std::numeric_limits<double>::quiet_NaN();
+    const lognormal_saddle saddle = lognormal_saddle_of(mu, s2, std::int64_t(m), guess);
+    E[m] = saddle.E;
+    log_term[m] = saddle.value - 0.5 * std::log(1.0 / s2 + saddle.E);
+  }
+  // Up to a piece's worth of counts, the quadrature at each is cheaper.
+  if (size <= direct_counts) {
+    for (std::size_t m = 0; m < size; ++m) {
+      log_term[m] += lognormal_peak_log_integral(s2, E[m]);
+    }
+    const double largest = *std::max_element(log_term.begin(), log_term.end());
+    for (double& value : log_term) value = std::exp(value - largest);
+    return log_term;
+  }
+  // The log-integral lies within (-1/2 log 2 pi - 1, 1/2 log 2 pi + 1) (the
+  // Laplace value and its correction): counts more than e^800 below the
+  // largest underflow anyway and need no value.
+  const double top = *std::max_element(log_term.begin(), log_term.end());
+  double z_lo = 1.0, z_hi = 0.0;
+  for (std::size_t m = 0; m < size; ++m) {
+    if (log_term[m] < top - 800.0) continue;
+    const double z = E[m] * s2 / (1.0 + E[m] * s2);
+    z_lo = std::min(z_lo, z);
+    z_hi = std::max(z_hi, z);
+  }
+  const peak_integral_interpolation log_integral(s2, z_lo, z_hi);
+  for (std::size_t m = 0; m < size; ++m) {
+    if (log_term[m] < top - 800.0) {
+      log_term[m] = -std::numeric_limits<double>::infinity();
+      continue;
+    }
+    log_term[m] += log_integral(E[m] * s2 / (1.0 + E[m] * s2));
+  }
+  const double largest = *std::max_element(log_term.begin(), log_term.end());
+  for (double& value : log_term) value = std::exp(value - largest);
+  return log_term;
 }
 
 }  // namespace
@@ -180,11 +489,9 @@ count_law background_count_law(const background_prior& b, std::int64_t Nm) {
     const double k = (p.mean / p.sd) * (p.mean / p.sd);
     return normalised(negative_binomial_terms(k, k / p.mean, Nm));
   }
-  std::vector<double> log_pmf(std::size_t(Nm) + 1);
-  for (std::int64_t m = 0; m <= Nm; ++m) log_pmf[std::size_t(m)] = log_mixed_poisson(p, m);
-  const double top = *std::max_element(log_pmf.begin(), log_pmf.end());
-  for (double& value : log_pmf) value = std::exp(value - top);
-  return normalised(std::move(log_pmf));
+  if (p.shape == prior_shape::normal) return normalised(normal_terms(p.mean, p.sd, Nm));
+  const double s2 = std::log1p((p.sd / p.mean) * (p.sd / p.mean));
+  return normalised(lognormal_terms(std::log(p.mean) - s2 / 2.0, std::sqrt(s2), Nm));
 }
 
 }  // namespace analysis
