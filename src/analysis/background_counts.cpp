@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <boost/math/special_functions/chebyshev.hpp>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 #include <boost/math/special_functions/log1p.hpp>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 
@@ -274,17 +276,24 @@ double lognormal_peak_log_integral(double s2, double E) {
 }
 
 // g(u*) - log m! with u* the peak, written through delta = e^u* / m - 1 for
-// m >= 1: the saddle gives u* - mu = -sigma^2 m delta, and
-//   m u* - e^u* - log m! = m log1pmx(delta) + (m log m - m - log m!),
-// the last term by Stirling's series for large m: no large terms cancel.
+// m >= 1: with c = mu - log m,
+//   g(u*) - log m! = -(log1p(delta) - c)^2 / (2 sigma^2) + m log1pmx(delta)
+//                    + (m log m - m - log m!),
+// the last term by Stirling's series for large m: no large terms cancel, and
+// the form holds for any delta, so an error in the root moves it only to
+// second order.  c = log(mean / m) - sigma^2 / 2, exact to an ulp of its own
+// size: log P(I = m) moves by (E - m) times an error in c, which far below
+// the mean (E - m near 1e6) leaves the ulps of c visible.
 struct lognormal_saddle {
   double E;      // e^u*
   double value;  // g(u*) - log m!
 };
 
-// The saddle of the count m, Newton's method from `guess` (its delta or u).
-lognormal_saddle lognormal_saddle_of(double mu, double s2, std::int64_t m, double& guess) {
+// The saddle of the count m; for m >= 1 Newton's method starts from `guess`,
+// the previous count's delta (NaN: none), and leaves its own there.
+lognormal_saddle lognormal_saddle_of(double mean, double s2, std::int64_t m, double& guess) {
   const double mm = double(m);
+  const double mu = std::log(mean) - s2 / 2.0;
   if (m == 0) {
     // (mu - u) / s2 = e^u: the root lies in [mu - s2 e^mu, mu].
     // f(u) = (mu - u) / s2 - e^u is falling and concave: Newton's steps from
@@ -293,29 +302,29 @@ lognormal_saddle lognormal_saddle_of(double mu, double s2, std::int64_t m, doubl
     for (int i = 0; i < 100; ++i) {
       const double f = (mu - u) / s2 - std::exp(u);
       const double step = f / (1.0 / s2 + std::exp(u));
+      if (!(step < 0.0)) break;  // rounding at the root
       u += step;
       if (std::fabs(step) <= 1e-16 * std::max(1.0, std::fabs(u))) break;
     }
-    guess = u;
     const double E = std::exp(u);
     return {E, -(u - mu) * (u - mu) / (2.0 * s2) - E};
   }
   // f(delta) = s2 m delta + log1p(delta) - (mu - log m) is increasing and
-  // concave, so Newton's steps from below the root stay below it and rise to
-  // it.  log1p(delta) <= delta, and for c < 0 also log1p(delta) >= c, bound
-  // the root from below.
-  const double c = mu - std::log(mm);
+  // concave, so a Newton step lands below the root and the steps from there
+  // rise to it.  log1p(delta) <= delta, and for c < 0 also log1p(delta) >= c,
+  // bound the root from below.  The previous count's root is a close start.
+  const double c = std::log(mean / mm) - s2 / 2.0;
   const double a = s2 * mm;
   auto f = [=](double delta) { return a * delta + std::log1p(delta) - c; };
-  double delta = guess;
-  if (!(delta > -1.0) || f(delta) > 0.0) {
-    delta = c / (a + 1.0);
-    if (c < 0.0) delta = std::max(delta, std::expm1(c));
-  }
-  for (int i = 0; i < 200; ++i) {
+  double lower = c / (a + 1.0);
+  if (c < 0.0) lower = std::max(lower, std::expm1(c));
+  double delta = guess > -1.0 ? guess : lower;
+  for (int i = 0; i < 100; ++i) {
     const double step = f(delta) / (a + 1.0 / (1.0 + delta));
-    if (!(step < 0.0) && !(step > 0.0)) break;
-    delta -= step;
+    // Below the root the steps rise: one that does not is rounding at the root.
+    if (!(step < 0.0) && (i > 0 || !(step > 0.0))) break;
+    // A step from above the root may land below -1: the bound is nearer.
+    delta = delta - step > -1.0 ? std::max(delta - step, lower) : lower;
     if (std::fabs(step) <= 1e-16 * std::fabs(delta)) break;
   }
   guess = delta;
@@ -324,14 +333,14 @@ lognormal_saddle lognormal_saddle_of(double mu, double s2, std::int64_t m, doubl
     const double u = std::log(mm) + std::log1p(delta);
     return {E, -(u - mu) * (u - mu) / (2.0 * s2) - E + mm * u - boost::math::lgamma(mm + 1.0)};
   }
-  return {E, -a * mm * delta * delta / 2.0 + mm * boost::math::log1pmx(delta) +
-                 stirling_difference(mm)};
+  const double gap = std::log1p(delta) - c;
+  return {E, -gap * gap / (2.0 * s2) + mm * boost::math::log1pmx(delta) + stirling_difference(mm)};
 }
 
-double log_mixed_poisson_lognormal(double mu, double sigma, std::int64_t m) {
+double log_mixed_poisson_lognormal(double mean, double sigma, std::int64_t m) {
   const double s2 = sigma * sigma;
-  double guess = m == 0 ? mu : std::numeric_limits<double>::quiet_NaN();
-  const lognormal_saddle saddle = lognormal_saddle_of(mu, s2, m, guess);
+  double guess = std::numeric_limits<double>::quiet_NaN();
+  const lognormal_saddle saddle = lognormal_saddle_of(mean, s2, m, guess);
   const double log_width = -0.5 * std::log(1.0 / s2 + saddle.E);
   return saddle.value + log_width + lognormal_peak_log_integral(s2, saddle.E) - half_log_two_pi -
          std::log(sigma);
@@ -340,16 +349,17 @@ double log_mixed_poisson_lognormal(double mu, double sigma, std::int64_t m) {
 // The log-normal law: the saddle of each count in closed form (one Newton
 // solve from the previous count's), the log-integral around it interpolated
 // in z = E s2 / (1 + E s2) in (0, 1), where it is analytic (a power series in
-// E at 0, in 1/E at 1).  Each piece of the interpolation is Chebyshev at 17
-// points, checked against the quadrature at points between them and halved
-// until it agrees.
+// E at 0, in 1/E at 1).  A piece of the interpolation is Chebyshev at 9
+// points, or at 17 (the 9 and those between) when 9 do not do: accepted when
+// its last coefficients are negligible and it agrees with the quadrature at
+// three points between its own, and halved otherwise.
 class peak_integral_interpolation {
  public:
   peak_integral_interpolation(double s2, double z_lo, double z_hi) : s2_(s2) {
     if (z_hi > z_lo) {
       fit(z_lo, z_hi, 0);
     } else {
-      pieces_.push_back(piece{z_lo, z_hi, {}, true, this});
+      pieces_.push_back(piece{z_lo, z_hi, 0, {}});
     }
   }
   peak_integral_interpolation(const peak_integral_interpolation&) = delete;
@@ -359,60 +369,107 @@ class peak_integral_interpolation {
     auto it = std::upper_bound(pieces_.begin(), pieces_.end(), z,
                                [](double value, const piece& p) { return value < p.hi; });
     if (it == pieces_.end()) --it;
+    if (it->order == 0) return direct(z);
     return it->at(z);
   }
 
  private:
-  static constexpr int order = 16;  // points 0 .. order
+  static constexpr int max_order = 16;
   static constexpr double tolerance = 1e-13;
   static constexpr int max_depth = 24;
 
   struct piece {
     double lo, hi;
-    std::array<double, order + 1> values;  // at the Chebyshev points, hi to lo
-    bool direct = false;                   // too narrow to interpolate: quadrature at each count
-    const peak_integral_interpolation* owner = nullptr;
+    int order;  // 0: too narrow to interpolate, the quadrature at each count
+    // Chebyshev coefficients, in Boost's convention (the first one halved).
+    std::array<double, max_order + 1> coefficients;
 
     double at(double z) const {
-      if (direct) return owner->direct(z);
-      // The barycentric formula at x_j = cos(j pi / order), weights (-1)^j,
-      // halved at the ends.
       const double x = (2.0 * z - lo - hi) / (hi - lo);
-      double num = 0.0, den = 0.0;
-      for (int j = 0; j <= order; ++j) {
-        const double diff = x - node(j);
-        if (diff == 0.0) return values[std::size_t(j)];
-        const double w = ((j % 2 == 0) ? 1.0 : -1.0) * ((j == 0 || j == order) ? 0.5 : 1.0) / diff;
-        num += w * values[std::size_t(j)];
-        den += w;
-      }
-      return num / den;
+      return boost::math::chebyshev_clenshaw_recurrence(coefficients.data(), std::size_t(order) + 1,
+                                                        x);
     }
   };
 
-  static double node(int j) { return std::cos(std::numbers::pi * j / order); }
+  // cos(k pi / 32) for k = 0 .. 63: the points of order 16 and the points
+  // between them.
+  static double cosine(int k) {
+    static const std::array<double, 4 * max_order> table = [] {
+      std::array<double, 4 * max_order> c{};
+      for (int i = 0; i < 4 * max_order; ++i) {
+        c[std::size_t(i)] = std::cos(std::numbers::pi * i / (2 * max_order));
+      }
+      return c;
+    }();
+    return table[std::size_t(k % (4 * max_order))];
+  }
+
   double direct(double z) const { return lognormal_peak_log_integral(s2_, z / (s2_ * (1.0 - z))); }
 
+  // The coefficients of the polynomial of `order` through the values at
+  // cos(j pi / order), values[j * 16 / order]: a discrete cosine transform.
+  static void set_coefficients(piece& p, int order,
+                               const std::array<double, max_order + 1>& values) {
+    p.order = order;
+    const int stride = max_order / order;
+    for (int k = 0; k <= order; ++k) {
+      double sum = 0.0;
+      for (int j = 0; j <= order; ++j) {
+        const double end = (j == 0 || j == order) ? 0.5 : 1.0;
+        sum += end * values[std::size_t(j * stride)] * cosine(2 * stride * j * k);
+      }
+      p.coefficients[std::size_t(k)] = 2.0 / order * sum * (k == order ? 0.5 : 1.0);
+    }
+  }
+
+  // The piece's last two coefficients negligible, and its values at the
+  // points cos(k pi / 32), k in `at`, within the tolerance of `values`.
+  bool good(const piece& p, double lo, double hi, std::initializer_list<int> at,
+            std::array<double, 2 * max_order + 1>& values,
+            std::array<bool, 2 * max_order + 1>& known) const {
+    if (std::fabs(p.coefficients[std::size_t(p.order)]) +
+            std::fabs(p.coefficients[std::size_t(p.order - 1)]) >
+        tolerance) {
+      return false;
+    }
+    for (const int k : at) {
+      const double z = (lo + hi) / 2.0 + (hi - lo) / 2.0 * cosine(k);
+      if (!known[std::size_t(k)]) {
+        values[std::size_t(k)] = direct(z);
+        known[std::size_t(k)] = true;
+      }
+      if (!(std::fabs(p.at(z) - values[std::size_t(k)]) <= tolerance)) return false;
+    }
+    return true;
+  }
+
   void fit(double lo, double hi, int depth) {
-    piece p{lo, hi, {}};
-    p.owner = this;
-    auto z_at = [&](double x) { return (lo + hi) / 2.0 + (hi - lo) / 2.0 * x; };
     if (depth >= max_depth) {
-      p.direct = true;
+      pieces_.push_back(piece{lo, hi, 0, {}});
+      return;
+    }
+    // values[k] at cos(k pi / 32): order 8 uses k = 0, 4, .. 32, order 16
+    // the even k, and the odd k lie between the points of order 16.
+    std::array<double, 2 * max_order + 1> values{};
+    std::array<bool, 2 * max_order + 1> known{};
+    auto value_at = [&](int k) {
+      if (!known[std::size_t(k)]) {
+        values[std::size_t(k)] = direct((lo + hi) / 2.0 + (hi - lo) / 2.0 * cosine(k));
+        known[std::size_t(k)] = true;
+      }
+      return values[std::size_t(k)];
+    };
+    std::array<double, max_order + 1> grid{};
+    piece p{lo, hi, 0, {}};
+    for (int k = 0; k <= 2 * max_order; k += 4) grid[std::size_t(k / 2)] = value_at(k);
+    set_coefficients(p, max_order / 2, grid);
+    if (good(p, lo, hi, {2, 14, 30}, values, known)) {
       pieces_.push_back(p);
       return;
     }
-    for (int j = 0; j <= order; ++j) p.values[std::size_t(j)] = direct(z_at(node(j)));
-    // Between the points, where the interpolation's error is largest.
-    bool good = true;
-    for (const int j : {0, order / 3, 2 * order / 3, order - 1}) {
-      const double z = z_at(std::cos(std::numbers::pi * (j + 0.5) / order));
-      if (!(std::fabs(p.at(z) - direct(z)) <= tolerance)) {
-        good = false;
-        break;
-      }
-    }
-    if (good) {
+    for (int k = 2; k <= 2 * max_order; k += 4) grid[std::size_t(k / 2)] = value_at(k);
+    set_coefficients(p, max_order, grid);
+    if (good(p, lo, hi, {1, 15, 31}, values, known)) {
       pieces_.push_back(p);
       return;
     }
@@ -427,14 +484,13 @@ class peak_integral_interpolation {
 
 constexpr std::size_t direct_counts = 24;
 
-std::vector<double> lognormal_terms(double mu, double sigma, std::int64_t Nm) {
+std::vector<double> lognormal_terms(double mean, double sigma, std::int64_t Nm) {
   const std::size_t size = std::size_t(Nm) + 1;
   const double s2 = sigma * sigma;
   std::vector<double> E(size), log_term(size);
-  double guess = mu;
+  double guess = std::numeric_limits<double>::quiet_NaN();
   for (std::size_t m = 0; m < size; ++m) {
-    if (m == 1) guess = std::numeric_limits<double>::quiet_NaN();
-    const lognormal_saddle saddle = lognormal_saddle_of(mu, s2, std::int64_t(m), guess);
+    const lognormal_saddle saddle = lognormal_saddle_of(mean, s2, std::int64_t(m), guess);
     E[m] = saddle.E;
     log_term[m] = saddle.value - 0.5 * std::log(1.0 / s2 + saddle.E);
   }
@@ -476,7 +532,7 @@ std::vector<double> lognormal_terms(double mu, double sigma, std::int64_t Nm) {
 double log_mixed_poisson(const prior& b, std::int64_t m) {
   if (b.shape == prior_shape::normal) return log_mixed_poisson_normal(b.mean, b.sd, m);
   const double s2 = std::log1p((b.sd / b.mean) * (b.sd / b.mean));
-  return log_mixed_poisson_lognormal(std::log(b.mean) - s2 / 2.0, std::sqrt(s2), m);
+  return log_mixed_poisson_lognormal(b.mean, std::sqrt(s2), m);
 }
 
 count_law background_count_law(const background_prior& b, std::int64_t Nm) {
@@ -491,7 +547,7 @@ count_law background_count_law(const background_prior& b, std::int64_t Nm) {
   }
   if (p.shape == prior_shape::normal) return normalised(normal_terms(p.mean, p.sd, Nm));
   const double s2 = std::log1p((p.sd / p.mean) * (p.sd / p.mean));
-  return normalised(lognormal_terms(std::log(p.mean) - s2 / 2.0, std::sqrt(s2), Nm));
+  return normalised(lognormal_terms(p.mean, std::sqrt(s2), Nm));
 }
 
 }  // namespace analysis
