@@ -1,7 +1,9 @@
 // Each law is built from its largest term within 0 .. Nm (the mode, or Nm when
 // the mode lies beyond), set to 1, outwards by the ratio of consecutive terms:
-// every term is then at most 1 and the ones that underflow are below 2^-1074
-// of a term that is kept, so nothing the sums need is lost.  A ratio is one
+// every term is then at most 1, and the law falls away from that term (every
+// law here is log-concave, or monotone), so the terms stop at the first one
+// below 2^-1022 of it: nothing the sums need is lost, and no arithmetic meets
+// subnormal numbers, each many times slower than a normal one.  A ratio is one
 // rounding, so after m steps a term carries at most m ulp of relative error
 // (about 1e-11 at Nm = 1e5), and usually sqrt(m).
 #include "analysis/background_counts.hpp"
@@ -11,7 +13,7 @@
 #include <boost/math/special_functions/chebyshev.hpp>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
-#include <boost/math/special_functions/log1p.hpp>
+#include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -19,6 +21,7 @@
 #include <numbers>
 
 #include "analysis/quadrature_rules.hpp"
+#include "exact/log1pmx.hpp"
 
 namespace analysis {
 
@@ -31,9 +34,18 @@ constexpr double half_log_two_pi = 0.91893853320467274178;
 template <class Ratio>
 std::vector<double> terms_from_mode(std::size_t size, std::size_t i0, Ratio up) {
   std::vector<double> term(size, 0.0);
+  constexpr double smallest = std::numeric_limits<double>::min();
   term[i0] = 1.0;
-  for (std::size_t i = i0 + 1; i < size; ++i) term[i] = term[i - 1] * up(i - 1);
-  for (std::size_t i = i0; i > 0; --i) term[i - 1] = term[i] / up(i - 1);
+  for (std::size_t i = i0 + 1; i < size; ++i) {
+    const double next = term[i - 1] * up(i - 1);
+    if (!(next >= smallest)) break;
+    term[i] = next;
+  }
+  for (std::size_t i = i0; i > 0; --i) {
+    const double next = term[i] / up(i - 1);
+    if (!(next >= smallest)) break;
+    term[i - 1] = next;
+  }
   return term;
 }
 
@@ -164,8 +176,11 @@ double normal_peak_value(const normal_peak& p) {
   const double root = std::sqrt(d * d + 4.0 * m * p.s2);
   const double root_minus_d = d < 0.0 ? root - d : 4.0 * m * p.s2 / (root + d);
   const double eta = 2.0 * (p.mu - m) / (2.0 * m + root_minus_d);
-  const double shift = eta / (1.0 + eta);
-  return -p.s2 * shift * shift / 2.0 + m * boost::math::log1pmx(eta) + stirling_difference(m);
+  // Near eta = -1 (the peak far below m) 1 + eta is peak / m, exactly.
+  const double one_plus_eta = eta > -0.5 ? 1.0 + eta : p.peak / m;
+  const double log1pmx_eta = eta > -0.5 ? exact::log1pmx(eta) : std::log(one_plus_eta) - eta;
+  const double shift = eta / one_plus_eta;
+  return -p.s2 * shift * shift / 2.0 + m * log1pmx_eta + stirling_difference(m);
 }
 
 double log_mixed_poisson_normal(double mu, double sigma, std::int64_t m) {
@@ -275,22 +290,22 @@ double lognormal_peak_log_integral(double s2, double E) {
   return std::log(peak_integral(h, -std::numeric_limits<double>::infinity()));
 }
 
-// g(u*) - log m! with u* the peak, written through delta = e^u* / m - 1 for
+// g(u*) - log m! with u* the peak, written through L = u* - log m for
 // m >= 1: with c = mu - log m,
-//   g(u*) - log m! = -(log1p(delta) - c)^2 / (2 sigma^2) + m log1pmx(delta)
+//   g(u*) - log m! = -(L - c)^2 / (2 sigma^2) - m (e^L - 1 - L)
 //                    + (m log m - m - log m!),
 // the last term by Stirling's series for large m: no large terms cancel, and
-// the form holds for any delta, so an error in the root moves it only to
-// second order.  c = log(mean / m) - sigma^2 / 2, exact to an ulp of its own
-// size: log P(I = m) moves by (E - m) times an error in c, which far below
-// the mean (E - m near 1e6) leaves the ulps of c visible.
+// the form holds for any L, so an error in the root moves it only to second
+// order.  c = log(mean / m) - sigma^2 / 2, exact to an ulp of its own size:
+// log P(I = m) moves by (E - m) times an error in c, which far below the mean
+// (E - m near 1e6) leaves the ulps of c visible.
 struct lognormal_saddle {
   double E;      // e^u*
   double value;  // g(u*) - log m!
 };
 
 // The saddle of the count m; for m >= 1 Newton's method starts from `guess`,
-// the previous count's delta (NaN: none), and leaves its own there.
+// the previous count's L (NaN: none), and leaves its own there.
 lognormal_saddle lognormal_saddle_of(double mean, double s2, std::int64_t m, double& guess) {
   const double mm = double(m);
   const double mu = std::log(mean) - s2 / 2.0;
@@ -309,35 +324,62 @@ lognormal_saddle lognormal_saddle_of(double mean, double s2, std::int64_t m, dou
     const double E = std::exp(u);
     return {E, -(u - mu) * (u - mu) / (2.0 * s2) - E};
   }
-  // f(delta) = s2 m delta + log1p(delta) - (mu - log m) is increasing and
-  // concave, so a Newton step lands below the root and the steps from there
-  // rise to it.  log1p(delta) <= delta, and for c < 0 also log1p(delta) >= c,
-  // bound the root from below.  The previous count's root is a close start.
+  // f(L) = s2 m (e^L - 1) + L - c is increasing and convex, so a Newton step
+  // lands above the root and the steps from there fall to it.  e^L - 1 >= L
+  // puts c / (s2 m + 1) above the root.  The previous count's root is a close
+  // start.
   const double c = std::log(mean / mm) - s2 / 2.0;
   const double a = s2 * mm;
-  auto f = [=](double delta) { return a * delta + std::log1p(delta) - c; };
-  double lower = c / (a + 1.0);
-  if (c < 0.0) lower = std::max(lower, std::expm1(c));
-  double delta = guess > -1.0 ? guess : lower;
+  double L = std::isfinite(guess) ? guess : c / (a + 1.0);
   for (int i = 0; i < 100; ++i) {
-    const double step = f(delta) / (a + 1.0 / (1.0 + delta));
-    // Below the root the steps rise: one that does not is rounding at the root.
-    if (!(step < 0.0) && (i > 0 || !(step > 0.0))) break;
-    // A step from above the root may land below -1: the bound is nearer.
-    delta = delta - step > -1.0 ? std::max(delta - step, lower) : lower;
-    if (std::fabs(step) <= 1e-16 * std::fabs(delta)) break;
+    const double e = std::exp(L);
+    const double step = (a * (e - 1.0) + L - c) / (a * e + 1.0);
+    // Above the root the steps fall: one that does not is rounding at the root.
+    if (!(step > 0.0) && (i > 0 || !(step < 0.0))) break;
+    L -= step;
+    if (std::fabs(step) <= 1e-16 * std::max(std::fabs(L), 1e-300)) break;
   }
-  guess = delta;
-  const double E = mm * (1.0 + delta);
+  guess = L;
+  const double E = mm * std::exp(L);
   if (m < 16) {  // small terms: the exponent as written loses nothing
-    const double u = std::log(mm) + std::log1p(delta);
+    const double u = std::log(mm) + L;
     return {E, -(u - mu) * (u - mu) / (2.0 * s2) - E + mm * u - boost::math::lgamma(mm + 1.0)};
   }
-  const double gap = std::log1p(delta) - c;
-  return {E, -gap * gap / (2.0 * s2) + mm * boost::math::log1pmx(delta) + stirling_difference(mm)};
+  const double gap = L - c;
+  return {E, -gap * gap / (2.0 * s2) - mm * expm1mx(L) + stirling_difference(mm)};
 }
 
-double log_mixed_poisson_lognormal(double mean, double sigma, std::int64_t m) {
+// Small counts (m < 16), where every term is small: the exponent in u as
+// written, its peak by Boost's Newton iteration.
+double log_mixed_poisson_lognormal_small(double mu, double sigma, std::int64_t m) {
+  const double s2 = sigma * sigma;
+  const double mm = double(m);
+  auto slope = [=](double u) {
+    return std::make_pair((mu - u) / s2 + mm - std::exp(u), -1.0 / s2 - std::exp(u));
+  };
+  // The slope falls from +inf to -inf.  Its root u* lies between mu and
+  // log m: above mu, e^u* = m - (u* - mu)/sigma^2 < m; below it, e^u* > m.
+  // For m = 0, mu - u* = sigma^2 e^u* < sigma^2 e^mu.
+  double lo = std::min(mu, std::log(mm + 1.0)) - 1.0 - (m == 0 ? s2 * std::exp(mu) : 0.0);
+  double hi = std::max(mu, std::log(mm + 1.0)) + 1.0;
+  const double peak =
+      boost::math::tools::newton_raphson_iterate(slope, (lo + hi) / 2.0, lo, hi, 52);
+  const double e_peak = std::exp(peak);
+  const double width = 1.0 / std::sqrt(1.0 / s2 + e_peak);
+  auto h = [=](double t) {
+    const double x = width * t;
+    return exp_or_zero(-(2.0 * (peak - mu) * x + x * x) / (2.0 * s2) - e_peak * std::expm1(x) +
+                       mm * x);
+  };
+  const double g_peak =
+      -(peak - mu) * (peak - mu) / (2.0 * s2) - e_peak + mm * peak - boost::math::lgamma(mm + 1.0);
+  const double integral = width * peak_integral(h, -std::numeric_limits<double>::infinity());
+  return g_peak + std::log(integral) - half_log_two_pi - std::log(sigma);
+}
+
+// mu = log(mean) - sigma^2 / 2, given as well.
+double log_mixed_poisson_lognormal(double mean, double mu, double sigma, std::int64_t m) {
+  if (m < 16) return log_mixed_poisson_lognormal_small(mu, sigma, m);
   const double s2 = sigma * sigma;
   double guess = std::numeric_limits<double>::quiet_NaN();
   const lognormal_saddle saddle = lognormal_saddle_of(mean, s2, m, guess);
@@ -482,25 +524,35 @@ class peak_integral_interpolation {
   std::vector<piece> pieces_;  // ordered by z
 };
 
+// e^x, or 0 where that is subnormal (see terms_from_mode).
+double exp_normal_or_zero(double x) {
+  return x >= -708.0 ? std::exp(x) : 0.0;
+}
+
 constexpr std::size_t direct_counts = 24;
 
-std::vector<double> lognormal_terms(double mean, double sigma, std::int64_t Nm) {
+std::vector<double> lognormal_terms(double mean, double mu, double sigma, std::int64_t Nm) {
   const std::size_t size = std::size_t(Nm) + 1;
   const double s2 = sigma * sigma;
   std::vector<double> E(size), log_term(size);
-  double guess = std::numeric_limits<double>::quiet_NaN();
+  // Each Newton solve starts from the line through the last two roots.
+  double previous = std::numeric_limits<double>::quiet_NaN();
+  double last = previous;
   for (std::size_t m = 0; m < size; ++m) {
+    double guess = m >= 3 ? 2.0 * last - previous : last;
     const lognormal_saddle saddle = lognormal_saddle_of(mean, s2, std::int64_t(m), guess);
+    previous = last;
+    last = guess;
     E[m] = saddle.E;
     log_term[m] = saddle.value - 0.5 * std::log(1.0 / s2 + saddle.E);
   }
   // Up to a piece's worth of counts, the quadrature at each is cheaper.
   if (size <= direct_counts) {
     for (std::size_t m = 0; m < size; ++m) {
-      log_term[m] += lognormal_peak_log_integral(s2, E[m]);
+      log_term[m] = log_mixed_poisson_lognormal(mean, mu, sigma, std::int64_t(m));
     }
     const double largest = *std::max_element(log_term.begin(), log_term.end());
-    for (double& value : log_term) value = std::exp(value - largest);
+    for (double& value : log_term) value = exp_normal_or_zero(value - largest);
     return log_term;
   }
   // The log-integral lies within (-1/2 log 2 pi - 1, 1/2 log 2 pi + 1) (the
@@ -523,7 +575,7 @@ std::vector<double> lognormal_terms(double mean, double sigma, std::int64_t Nm) 
     log_term[m] += log_integral(E[m] * s2 / (1.0 + E[m] * s2));
   }
   const double largest = *std::max_element(log_term.begin(), log_term.end());
-  for (double& value : log_term) value = std::exp(value - largest);
+  for (double& value : log_term) value = exp_normal_or_zero(value - largest);
   return log_term;
 }
 
@@ -532,7 +584,7 @@ std::vector<double> lognormal_terms(double mean, double sigma, std::int64_t Nm) 
 double log_mixed_poisson(const prior& b, std::int64_t m) {
   if (b.shape == prior_shape::normal) return log_mixed_poisson_normal(b.mean, b.sd, m);
   const double s2 = std::log1p((b.sd / b.mean) * (b.sd / b.mean));
-  return log_mixed_poisson_lognormal(b.mean, std::sqrt(s2), m);
+  return log_mixed_poisson_lognormal(b.mean, std::log(b.mean) - s2 / 2.0, std::sqrt(s2), m);
 }
 
 count_law background_count_law(const background_prior& b, std::int64_t Nm) {
@@ -547,7 +599,7 @@ count_law background_count_law(const background_prior& b, std::int64_t Nm) {
   }
   if (p.shape == prior_shape::normal) return normalised(normal_terms(p.mean, p.sd, Nm));
   const double s2 = std::log1p((p.sd / p.mean) * (p.sd / p.mean));
-  return normalised(lognormal_terms(p.mean, std::sqrt(s2), Nm));
+  return normalised(lognormal_terms(p.mean, std::log(p.mean) - s2 / 2.0, std::sqrt(s2), Nm));
 }
 
 }  // namespace analysis

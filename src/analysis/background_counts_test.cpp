@@ -54,6 +54,7 @@ TEST(BackgroundCounts, FastLawsAgreeWithQuadratureAtEachCount) {
       {prior_shape::normal, 1e6, 3e6, 100000},
       {prior_shape::normal, 1e6, 1e3, 100000},  // counts far below the mean
       {prior_shape::normal, 0.1, 0.3, 50},
+      {prior_shape::normal, 0.0, 1e-5, 100},   // a half-normal: the peaks at 0
       {prior_shape::normal, 20.0, 1.0, 2000},  // counts far above the mean
       {prior_shape::lognormal, 5.0, 2.0, 100},
       {prior_shape::lognormal, 5.0, 15.0, 100},
@@ -114,6 +115,9 @@ constexpr mpmath_value mpmath_values[] = {
     {prior_shape::normal, 100000.0, 30000.0, 100000, -11.22751759502318220858892},
     {prior_shape::normal, 1000000.0, 3000000.0, 100000, -15.41691219397160724470517},
     {prior_shape::normal, 100.0, 10.0, 130, -5.754238580267287145638102},
+    {prior_shape::normal, 0.0, 1e-5, 0, -0.000007978827439053607492402452},
+    {prior_shape::normal, 0.0, 1e-5, 1, -11.73872935073486885337197},
+    {prior_shape::normal, 0.0, 1e-5, 5, -60.49849237821427082375023},
 };
 
 TEST(BackgroundCounts, QuadratureAtOneCountAgreesWithMpmath) {
