@@ -267,16 +267,24 @@ std::vector<double> normal_terms(double mu, double sigma, std::int64_t Nm) {
 // There g(u* + x) - g(u*) = -x^2 / (2 sigma^2) - E (e^x - 1 - x): the
 // integral around the peak depends on the count only through E.
 
-// e^x - 1 - x without the cancellation near 0.
+// e^x - 1 - x without the cancellation near 0: for |x| <= 1/2 its series
+// x^2 (1/2! + x (1/3! + ...)) to 1/16!, the next term below 2^-60 of the sum.
 double expm1mx(double x) {
   if (std::fabs(x) > 0.5) return std::expm1(x) - x;
-  double term = x * x / 2.0;
-  double sum = term;
-  for (int k = 3; k < 20 && std::fabs(term) > 1e-18 * sum; ++k) {
-    term *= x / k;
-    sum += term;
+  static constexpr std::array<double, 15> inverse_factorial = [] {
+    std::array<double, 15> c{};
+    double factorial = 1.0;
+    for (int k = 2; k <= 16; ++k) {
+      factorial *= k;
+      c[std::size_t(k - 2)] = 1.0 / factorial;
+    }
+    return c;
+  }();
+  double sum = 0.0;
+  for (std::size_t k = inverse_factorial.size(); k > 0; --k) {
+    sum = sum * x + inverse_factorial[k - 1];
   }
-  return sum;
+  return x * x * sum;
 }
 
 // log of the integral of exp(g(u* + w t) - g(u*)) over t, w = the width
@@ -331,16 +339,22 @@ lognormal_saddle lognormal_saddle_of(double mean, double s2, std::int64_t m, dou
   const double c = std::log(mean / mm) - s2 / 2.0;
   const double a = s2 * mm;
   double L = std::isfinite(guess) ? guess : c / (a + 1.0);
+  double e = std::exp(L);
   for (int i = 0; i < 100; ++i) {
-    const double e = std::exp(L);
     const double step = (a * (e - 1.0) + L - c) / (a * e + 1.0);
     // Above the root the steps fall: one that does not is rounding at the root.
     if (!(step > 0.0) && (i > 0 || !(step < 0.0))) break;
     L -= step;
-    if (std::fabs(step) <= 1e-16 * std::max(std::fabs(L), 1e-300)) break;
+    // The step's error is below f'' / (2 f') step^2 <= step^2 / 2: after a
+    // step of 1e-8 the root is reached, and e^-step is 1 - step + step^2 / 2.
+    if (std::fabs(step) <= 1e-8) {
+      e *= 1.0 - step + step * step / 2.0;
+      break;
+    }
+    e = std::exp(L);
   }
   guess = L;
-  const double E = mm * std::exp(L);
+  const double E = mm * e;
   if (m < 16) {  // small terms: the exponent as written loses nothing
     const double u = std::log(mm) + L;
     return {E, -(u - mu) * (u - mu) / (2.0 * s2) - E + mm * u - boost::math::lgamma(mm + 1.0)};
