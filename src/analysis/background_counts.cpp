@@ -547,8 +547,18 @@ constexpr std::size_t direct_counts = 24;
 
 std::vector<double> lognormal_terms(double mean, double mu, double sigma, std::int64_t Nm) {
   const std::size_t size = std::size_t(Nm) + 1;
+  std::vector<double> log_term(size);
+  // Up to a piece's worth of counts, the quadrature at each is cheaper.
+  if (size <= direct_counts) {
+    for (std::size_t m = 0; m < size; ++m) {
+      log_term[m] = log_mixed_poisson_lognormal(mean, mu, sigma, std::int64_t(m));
+    }
+    const double largest = *std::max_element(log_term.begin(), log_term.end());
+    for (double& value : log_term) value = exp_normal_or_zero(value - largest);
+    return log_term;
+  }
   const double s2 = sigma * sigma;
-  std::vector<double> E(size), log_term(size);
+  std::vector<double> E(size);
   // Each Newton solve starts from the line through the last two roots.
   double previous = std::numeric_limits<double>::quiet_NaN();
   double last = previous;
@@ -560,18 +570,10 @@ std::vector<double> lognormal_terms(double mean, double mu, double sigma, std::i
     E[m] = saddle.E;
     log_term[m] = saddle.value - 0.5 * std::log(1.0 / s2 + saddle.E);
   }
-  // Up to a piece's worth of counts, the quadrature at each is cheaper.
-  if (size <= direct_counts) {
-    for (std::size_t m = 0; m < size; ++m) {
-      log_term[m] = log_mixed_poisson_lognormal(mean, mu, sigma, std::int64_t(m));
-    }
-    const double largest = *std::max_element(log_term.begin(), log_term.end());
-    for (double& value : log_term) value = exp_normal_or_zero(value - largest);
-    return log_term;
-  }
-  // The log-integral lies within (-1/2 log 2 pi - 1, 1/2 log 2 pi + 1) (the
-  // Laplace value and its correction): counts more than e^800 below the
-  // largest underflow anyway and need no value.
+  // The log-integral lies between log sqrt(pi/2) and log(sqrt(pi/2) (1 +
+  // 1/sqrt(1 - z))) (the exponent's curvature in t is at least 1 above the
+  // peak, between 1 - z and 1 below it), below 10 in the whole domain: counts
+  // more than e^800 below the largest underflow anyway and need no value.
   const double top = *std::max_element(log_term.begin(), log_term.end());
   double z_lo = 1.0, z_hi = 0.0;
   for (std::size_t m = 0; m < size; ++m) {
