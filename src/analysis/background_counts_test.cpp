@@ -38,7 +38,8 @@ std::vector<std::int64_t> sampled_counts(std::int64_t Nm) {
 }
 
 // Each term relative to the largest, against the same ratio by quadrature,
-// where it is above 2^-60 (below, the sums that use it cannot see it).  The
+// where it is above 2^-60 (below, the sums that use it cannot see it, and it
+// need only stay negligible).  The
 // quadrature's log P(I = m) is exact to a few ulp of its size: far in the
 // count's tail (log P near -3e5 at Nm = 1e5 for b = 1e6 +- 1e3) that is what
 // limits the comparison.
@@ -77,7 +78,10 @@ TEST(BackgroundCounts, FastLawsAgreeWithQuadratureAtEachCount) {
       const double log_m = log_mixed_poisson(p, m);
       const double expected = std::exp(log_m - log_top);
       const double value = law.pmf[std::size_t(m)] / law.pmf[top];
-      if (expected < 0x1p-60) continue;
+      if (expected < 0x1p-60) {
+        EXPECT_LE(value, 0x1p-50) << int(c.shape) << " " << c.mean << " " << c.sd << " " << m;
+        continue;
+      }
       const double allowed = 2e-12 + 4e-16 * (std::fabs(log_m) + std::fabs(log_top));
       worst = std::max(worst, std::fabs(value - expected) / expected / allowed);
     }
