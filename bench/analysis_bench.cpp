@@ -108,6 +108,31 @@ void largest_normal(benchmark::State& state) {
 }
 BENCHMARK(largest_normal)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+void largest_lognormal_background(benchmark::State& state) {
+  upper_limit_of(state, {state.range(0), uncertain{double(state.range(0)), 3e4, shape::lognormal}});
+}
+BENCHMARK(largest_lognormal_background)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Nm = 1e5 with the background's extremes: far above and wide, small and
+// wide, near and narrow.
+void extreme_background(benchmark::State& state, double b, double sd, shape s) {
+  upper_limit_of(state, {100000, uncertain{b, sd, s}});
+}
+BENCHMARK_CAPTURE(extreme_background, normal_1e6_3e6, 1e6, 3e6, shape::normal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(extreme_background, normal_10_30, 10.0, 30.0, shape::normal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(extreme_background, normal_1e5_3e4, 1e5, 3e4, shape::normal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(extreme_background, normal_1e4_100, 1e4, 100.01, shape::normal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(extreme_background, lognormal_1e6_3e6, 1e6, 3e6, shape::lognormal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(extreme_background, lognormal_10_30, 10.0, 30.0, shape::lognormal)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(extreme_background, lognormal_1e5_3e4, 1e5, 3e4, shape::lognormal)
+    ->Unit(benchmark::kMillisecond);
+
 void largest_lognormal_efficiency(benchmark::State& state) {
   upper_limit_of(state, {100000, uncertain{1e5, 3e4}, uncertain{0.8, 0.4, shape::lognormal}});
 }

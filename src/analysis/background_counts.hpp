@@ -19,11 +19,15 @@ struct count_law {
 
 /// The count law for the background `b` up to Nm.  Known, gamma and sideband
 /// backgrounds by the ratio of consecutive Poisson or negative-binomial
-/// terms; normal and log-normal ones by one quadrature per count.
+/// terms; normal ones by the recurrence of the truncated normal's moments;
+/// log-normal ones by the saddle point of each count, with the integral
+/// around it interpolated between quadratures and checked against them.
 count_law background_count_law(const background_prior& b, std::int64_t Nm);
 
 /// log P(I = m) for a normal (truncated at 0) or log-normal prior with sd > 0,
-/// by quadrature over b around the integrand's mode.
+/// by quadrature over b around the integrand's mode: the laws' independent
+/// check.  Exact to a few ulp of its own size, so far in the count's tail
+/// (log P near -1e5) to some 1e-10 absolute.
 double log_mixed_poisson(const prior& b, std::int64_t m);
 
 }  // namespace analysis
