@@ -449,15 +449,17 @@ class peak_integral_interpolation {
 
   // cos(k pi / 32) for k = 0 .. 63: the points of order 16 and the points
   // between them.
+  static constexpr std::size_t cosine_count = 4 * std::size_t(max_order);
+  static std::array<double, cosine_count> cosines() {
+    std::array<double, cosine_count> c{};
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      c[i] = std::cos(std::numbers::pi * double(i) / (2 * max_order));
+    }
+    return c;
+  }
   static double cosine(int k) {
-    static const std::array<double, 4 * max_order> table = [] {
-      std::array<double, 4 * max_order> c{};
-      for (int i = 0; i < 4 * max_order; ++i) {
-        c[std::size_t(i)] = std::cos(std::numbers::pi * i / (2 * max_order));
-      }
-      return c;
-    }();
-    return table[std::size_t(k % (4 * max_order))];
+    static const std::array<double, cosine_count> table = cosines();
+    return table[std::size_t(k) % cosine_count];
   }
 
   double direct(double z) const { return lognormal_peak_log_integral(s2_, z / (s2_ * (1.0 - z))); }
@@ -472,7 +474,7 @@ class peak_integral_interpolation {
       double sum = 0.0;
       for (int j = 0; j <= order; ++j) {
         const double end = (j == 0 || j == order) ? 0.5 : 1.0;
-        sum += end * values[std::size_t(j * stride)] * cosine(2 * stride * j * k);
+        sum += end * values[std::size_t(j) * std::size_t(stride)] * cosine(2 * stride * j * k);
       }
       p.coefficients[std::size_t(k)] = 2.0 / order * sum * (k == order ? 0.5 : 1.0);
     }
