@@ -70,8 +70,8 @@ double normal_expectation(F f, double a = -normal_reach, double b = normal_reach
 // Sum over j = 0 .. last of w_j law[K - j], from w_j0 = w0, w_{j+1} = w_j up(j).
 // `ratios_fall`: up(j) falls as j grows, so both directions may stop early.
 template <class Up>
-double convolved(const std::vector<double>& law, std::size_t last, std::size_t j0, double w0,
-                 Up up, bool ratios_fall) {
+double convolved(const std::vector<double>& law, std::size_t last, std::size_t j0, double w0, Up up,
+                 bool ratios_fall) {
   const std::size_t K = law.size() - 1;
   if (!(w0 > 0.0)) return 0.0;
   double sum = w0 * law[K - j0];
@@ -156,8 +156,7 @@ double posterior::poisson_sum(const std::vector<double>& law, double x) const {
   // could matter, and the start costs one exponential.
   if (x < min_exp_start) return convolved(law, reach_, 0, std::exp(-x), up, true);
   const std::size_t j0 = mode_within(x, reach_);
-  return convolved(law, reach_, j0, boost::math::gamma_p_derivative(double(j0) + 1.0, x), up,
-                   true);
+  return convolved(law, reach_, j0, boost::math::gamma_p_derivative(double(j0) + 1.0, x), up, true);
 }
 
 double posterior::negative_binomial_sum(const std::vector<double>& law, double r, double S) const {
@@ -198,7 +197,8 @@ void posterior::bound_log_normal_ranges() {
   const double n = double(reach_) + 1.0;
   auto U = [&](double x) {
     return poisson_sum(complement_, x) +
-           (x < 1.0 ? std::exp(n * std::log(x) - boost::math::lgamma(n + 1.0)) : boost::math::gamma_p(n, x));
+           (x < 1.0 ? std::exp(n * std::log(x) - boost::math::lgamma(n + 1.0))
+                    : boost::math::gamma_p(n, x));
   };
   // T(x) <= P(J <= reach) + negligible_law at any x.
   double hi = boost::math::gamma_q_inv(n, flat_share / 2.0);
@@ -223,15 +223,15 @@ double posterior::log_series::operator()(double x) const {
   const double lo = ends[piece];
   const double half = (ends[piece + 1] - lo) / 2.0;
   const double t = std::clamp((x - lo - half) / half, -1.0, 1.0);
-  return std::exp(boost::math::chebyshev_clenshaw_recurrence(c.data() + piece * series_terms,
-                                                             series_terms, t));
+  return std::exp(
+      boost::math::chebyshev_clenshaw_recurrence(c.data() + piece * series_terms, series_terms, t));
 }
 
 // Each piece is interpolated at the 33 points cos(pi j / 32); the series
 // through the even ones must meet the odd ones within series_tolerance, else
 // the piece is halved.
-posterior::log_series posterior::interpolated(const std::vector<double>& law, double lo,
-                                              double hi, bool near_one_matters) const {
+posterior::log_series posterior::interpolated(const std::vector<double>& law, double lo, double hi,
+                                              bool near_one_matters) const {
   constexpr std::size_t N = series_terms - 1;
   std::vector<double> cosines(N + 1);
   for (std::size_t j = 0; j <= N; ++j) {
@@ -252,12 +252,12 @@ posterior::log_series posterior::interpolated(const std::vector<double>& law, do
     const std::vector<double> c = chebyshev_coefficients(coarse);
     double least = 1.0;
     for (const double v : f) least = std::min(least, std::fabs(v));
-    const double tolerance = series_tolerance * (near_one_matters ? std::max(least, near_one) : 1.0);
+    const double tolerance =
+        series_tolerance * (near_one_matters ? std::max(least, near_one) : 1.0);
     bool met = true;
     for (std::size_t j = 1; j < N; j += 2) {
-      const double error =
-          std::fabs(boost::math::chebyshev_clenshaw_recurrence(c.data(), c.size(), cosines[j]) -
-                    f[j]);
+      const double error = std::fabs(
+          boost::math::chebyshev_clenshaw_recurrence(c.data(), c.size(), cosines[j]) - f[j]);
       // Non-finite values (a sum lost to underflow) fail the test too.
       met = met && error <= tolerance;
     }
@@ -280,8 +280,9 @@ double posterior::tail_sum(double x) const {
 }
 
 const posterior::log_series& posterior::density_series() const {
-  std::call_once(density_built_,
-                 [this] { density_series_ = interpolated(counts_.pmf, density_lo_, x_hi_, false); });
+  std::call_once(density_built_, [this] {
+    density_series_ = interpolated(counts_.pmf, density_lo_, x_hi_, false);
+  });
   return density_series_;
 }
 
@@ -318,9 +319,9 @@ double posterior::density(double S) const {
     if (x == 0.0) return -normal_reach;
     return std::clamp((std::log(x / S) - mu_) / sigma_, -normal_reach, normal_reach);
   };
-  return factor * normal_expectation(
-                      [&](double z) { return density_sum(std::exp(mu_ + sigma_ * z) * S); },
-                      z_of(density_lo_), z_of(x_hi_));
+  return factor *
+         normal_expectation([&](double z) { return density_sum(std::exp(mu_ + sigma_ * z) * S); },
+                            z_of(density_lo_), z_of(x_hi_));
 }
 
 }  // namespace analysis

@@ -61,6 +61,9 @@ struct plain_posterior {
   }
 };
 
+// Boost's functions in double throughout: fast enough for many terms.
+using in_double = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+
 // Sum over j of Poisson(j | x) law[Nm - j], over j within 12 sd of x (the
 // terms beyond are below 1e-31 of the largest).
 double plain_sum(const std::vector<double>& law, double x) {
@@ -69,7 +72,7 @@ double plain_sum(const std::vector<double>& law, double x) {
   const double reach = 12.0 * std::sqrt(x) + 15.0;
   const std::int64_t first = std::max<std::int64_t>(0, std::int64_t(x - reach));
   const std::int64_t last = std::min<std::int64_t>(K, std::int64_t(x + reach));
-  const boost::math::poisson_distribution<double> J(x);
+  const boost::math::poisson_distribution<double, in_double> J(x);
   double sum = 0.0;
   for (std::int64_t j = first; j <= last; ++j) sum += boost::math::pdf(J, double(j)) * law[K - j];
   return sum;
@@ -78,10 +81,10 @@ double plain_sum(const std::vector<double>& law, double x) {
 // P(n, y) and Q(n, y); below y = 1 with n > 100, P < y^n / n! < 1e-150 (and
 // Boost's functions overflow inside there).
 double lower_gamma(double n, double y) {
-  return n > 100.0 && y < 1.0 ? 0.0 : boost::math::gamma_p(n, y);
+  return n > 100.0 && y < 1.0 ? 0.0 : boost::math::gamma_p(n, y, in_double());
 }
 double upper_gamma(double n, double y) {
-  return n > 100.0 && y < 1.0 ? 1.0 : boost::math::gamma_q(n, y);
+  return n > 100.0 && y < 1.0 ? 1.0 : boost::math::gamma_q(n, y, in_double());
 }
 
 struct efficiency_case {
@@ -96,7 +99,9 @@ background_prior background(double mean, double sd, prior_shape shape = prior_sh
   return b;
 }
 
-prior lognormal(double mean, double sd) { return {mean, sd, prior_shape::lognormal}; }
+prior lognormal(double mean, double sd) {
+  return {mean, sd, prior_shape::lognormal};
+}
 
 plain_posterior plain(const efficiency_case& c) {
   const double s2 = std::log1p((c.eff.sd / c.eff.mean) * (c.eff.sd / c.eff.mean));
@@ -109,7 +114,9 @@ plain_posterior plain(const efficiency_case& c) {
     p.U = [=](double x) {
       return b.mean == 0.0 ? lower_gamma(n, x) : (at_zero - upper_gamma(n, b.mean + x)) / at_zero;
     };
-    p.D = [=](double x) { return boost::math::gamma_p_derivative(n, b.mean + x) / at_zero; };
+    p.D = [=](double x) {
+      return boost::math::gamma_p_derivative(n, b.mean + x, in_double()) / at_zero;
+    };
     return p;
   }
   const count_law law = background_count_law(c.b, c.Nm);
@@ -169,8 +176,7 @@ TEST(Posterior, ALogNormalEfficiencysDensityAtZeroIsTheCountsLawAtNm) {
     const posterior fast(model{c.Nm, c.b, c.eff});
     const plain_posterior reference = plain(c);
     EXPECT_EQ(fast.tail(0.0), 1.0);
-    EXPECT_LE(std::fabs(fast.density(0.0) - reference.density(0.0)),
-              1e-12 * reference.density(0.0))
+    EXPECT_LE(std::fabs(fast.density(0.0) - reference.density(0.0)), 1e-12 * reference.density(0.0))
         << c.Nm;
   }
 }
