@@ -52,19 +52,25 @@ constexpr double scale_level = 1e-3;
 // rounds to 1e-16).
 constexpr double series_tolerance = 2e-13;
 constexpr double near_one = 2e-3;
+// Points of each piece's series less one.
+constexpr std::size_t posterior_series_points = 32;
 constexpr std::size_t max_pieces = 64;
 
 double standard_normal_cdf(double z) {
   return boost::math::erfc(-z * boost::math::constants::one_div_root_two<double>()) / 2.0;
 }
 
-// The integral of the standard normal density times f over [a, b].
+// The integral of the standard normal density times f over [a, b], in two
+// halves: over the whole +-12, 61 points for each half meet the tolerance
+// where the whole needs a split anyway.
 template <class F>
 double normal_expectation(F f, double a = -normal_reach, double b = normal_reach) {
   if (!(a < b)) return 0.0;
   auto g = [&](double z) { return std::exp(-z * z / 2.0) * 0.39894228040143267794 * f(z); };
-  return boost::math::quadrature::gauss_kronrod<double, 61>::integrate(g, a, b, quadrature_depth,
-                                                                       quadrature_tolerance);
+  using rule = boost::math::quadrature::gauss_kronrod<double, 61>;
+  const double mid = a + (b - a) / 2.0;
+  return rule::integrate(g, a, mid, quadrature_depth, quadrature_tolerance) +
+         rule::integrate(g, mid, b, quadrature_depth, quadrature_tolerance);
 }
 
 // Sum over j = 0 .. last of w_j law[K - j], from w_j0 = w0, w_{j+1} = w_j up(j).
@@ -99,18 +105,29 @@ std::size_t mode_within(double mode, std::size_t K) {
   return std::size_t(std::min(std::floor(mode), double(K)));
 }
 
+// cos(pi m / N) for m = 0 .. 2N - 1, for the two N used: built once.
+std::vector<double> cosine_table(std::size_t N) {
+  std::vector<double> table(2 * N);
+  for (std::size_t m = 0; m < 2 * N; ++m) {
+    table[m] = std::cos(boost::math::constants::pi<double>() * double(m) / double(N));
+  }
+  return table;
+}
+const std::vector<double>& cosines(std::size_t N) {
+  static const std::vector<double> half = cosine_table(posterior_series_points / 2);
+  static const std::vector<double> full = cosine_table(posterior_series_points);
+  return N == posterior_series_points ? full : half;
+}
+
 // Chebyshev coefficients (c_0 doubled, as Boost's Clenshaw recurrence takes
 // them) of the polynomial through f_j at t_j = cos(pi j / N), j = 0 .. N.
 std::vector<double> chebyshev_coefficients(const std::vector<double>& f) {
   const std::size_t N = f.size() - 1;
-  std::vector<double> cosines(2 * N);
-  for (std::size_t m = 0; m < 2 * N; ++m) {
-    cosines[m] = std::cos(boost::math::constants::pi<double>() * double(m) / double(N));
-  }
+  const std::vector<double>& table = cosines(N);
   std::vector<double> c(N + 1);
   for (std::size_t k = 0; k <= N; ++k) {
     double sum = (f[0] + (k % 2 == 0 ? f[N] : -f[N])) / 2.0;
-    for (std::size_t j = 1; j < N; ++j) sum += f[j] * cosines[(j * k) % (2 * N)];
+    for (std::size_t j = 1; j < N; ++j) sum += f[j] * table[(j * k) % (2 * N)];
     c[k] = 2.0 * sum / double(N);
   }
   c[N] /= 2.0;
@@ -223,8 +240,8 @@ double posterior::log_series::operator()(double x) const {
   const double lo = ends[piece];
   const double half = (ends[piece + 1] - lo) / 2.0;
   const double t = std::clamp((x - lo - half) / half, -1.0, 1.0);
-  return std::exp(
-      boost::math::chebyshev_clenshaw_recurrence(c.data() + piece * series_terms, series_terms, t));
+  return std::exp(boost::math::chebyshev_clenshaw_recurrence(c.data() + piece * series_terms,
+                                                             lengths[piece], t));
 }
 
 // Each piece is interpolated at the 33 points cos(pi j / 32); the series
@@ -233,11 +250,8 @@ double posterior::log_series::operator()(double x) const {
 posterior::log_series posterior::interpolated(const std::vector<double>& law, double lo, double hi,
                                               bool near_one_matters) const {
   constexpr std::size_t N = series_terms - 1;
-  std::vector<double> cosines(N + 1);
-  for (std::size_t j = 0; j <= N; ++j) {
-    cosines[j] = std::cos(boost::math::constants::pi<double>() * double(j) / double(N));
-  }
-  log_series series{{lo}, {}};
+  const std::vector<double>& cosine = cosines(N);
+  log_series series{{lo}, {}, {}};
   std::vector<double> pending{hi};  // ends of the pieces still to do, last first
   std::vector<double> f(N + 1);
   std::vector<double> coarse(N / 2 + 1);
@@ -246,7 +260,7 @@ posterior::log_series posterior::interpolated(const std::vector<double>& law, do
     const double b = pending.back();
     const double half = (b - a) / 2.0;
     for (std::size_t j = 0; j <= N; ++j) {
-      f[j] = std::log(poisson_sum(law, std::clamp(a + half + half * cosines[j], a, b)));
+      f[j] = std::log(poisson_sum(law, std::clamp(a + half + half * cosine[j], a, b)));
     }
     for (std::size_t j = 0; j <= N / 2; ++j) coarse[j] = f[2 * j];
     const std::vector<double> c = chebyshev_coefficients(coarse);
@@ -257,12 +271,19 @@ posterior::log_series posterior::interpolated(const std::vector<double>& law, do
     bool met = true;
     for (std::size_t j = 1; j < N; j += 2) {
       const double error = std::fabs(
-          boost::math::chebyshev_clenshaw_recurrence(c.data(), c.size(), cosines[j]) - f[j]);
+          boost::math::chebyshev_clenshaw_recurrence(c.data(), c.size(), cosine[j]) - f[j]);
       // Non-finite values (a sum lost to underflow) fail the test too.
       met = met && error <= tolerance;
     }
     if (met) {
       const std::vector<double> fine = chebyshev_coefficients(f);
+      // The last terms, left out, move the series by at most their sum.
+      std::size_t length = fine.size();
+      for (double dropped = 0.0; length > 2; --length) {
+        dropped += std::fabs(fine[length - 1]);
+        if (dropped > tolerance / 4.0) break;
+      }
+      series.lengths.push_back(length);
       series.c.insert(series.c.end(), fine.begin(), fine.end());
       series.ends.push_back(b);
       pending.pop_back();

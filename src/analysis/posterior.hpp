@@ -45,10 +45,11 @@ class posterior {
   /// H on [ends.front(), ends.back()] as exp of a Chebyshev series of
   /// series_terms terms on each piece [ends[i], ends[i + 1]]; no pieces where
   /// the interpolation failed.
-  static constexpr std::size_t series_terms = 33;
+  static constexpr std::size_t series_terms = 33;  // posterior_series_points + 1
   struct log_series {
     std::vector<double> ends;
-    std::vector<double> c;  // series_terms per piece
+    std::vector<double> c;             // series_terms per piece
+    std::vector<std::size_t> lengths;  // of each piece's series, its last terms negligible
     bool empty() const { return c.empty(); }
     double operator()(double x) const;
   };
