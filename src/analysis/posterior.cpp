@@ -52,6 +52,8 @@ constexpr double scale_level = 1e-3;
 // rounds to 1e-16).
 constexpr double series_tolerance = 2e-13;
 constexpr double near_one = 2e-3;
+// Sums of fewer terms cost less than a series and the building of it.
+constexpr std::size_t series_reach = 32;
 // Points of each piece's series less one.
 constexpr std::size_t posterior_series_points = 32;
 constexpr std::size_t max_pieces = 64;
@@ -149,7 +151,7 @@ posterior::posterior(const model& m)
     sigma_ = std::sqrt(s2);
     mu_ = std::log(eff_.mean) - s2 / 2.0;
     bound_log_normal_ranges();
-    tail_series_ = interpolated(counts_.cdf, x_lo_, x_hi_, true);
+    if (reach_ >= series_reach) tail_series_ = interpolated(counts_.cdf, x_lo_, x_hi_, true);
     // Where the tail's sum falls to scale_level: far nearer the limits than the
     // bound below when the background lies far above Nm.
     double lo = x_lo_;
@@ -302,7 +304,9 @@ double posterior::tail_sum(double x) const {
 
 const posterior::log_series& posterior::density_series() const {
   std::call_once(density_built_, [this] {
-    density_series_ = interpolated(counts_.pmf, density_lo_, x_hi_, false);
+    if (reach_ >= series_reach) {
+      density_series_ = interpolated(counts_.pmf, density_lo_, x_hi_, false);
+    }
   });
   return density_series_;
 }
