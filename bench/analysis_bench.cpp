@@ -170,4 +170,13 @@ void largest_lognormal_efficiency_central_interval(benchmark::State& state) {
 }
 BENCHMARK(largest_lognormal_efficiency_central_interval)->Unit(benchmark::kMillisecond);
 
+void largest_lognormal_efficiency_shortest_interval(benchmark::State& state) {
+  const measurement m{100000, uncertain{5e4, 1.5e4}, uncertain{0.8, 0.4, shape::lognormal}};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        effect_limit::credible_interval(m, 0.9999, effect_limit::interval::shortest));
+  }
+}
+BENCHMARK(largest_lognormal_efficiency_shortest_interval)->Unit(benchmark::kMillisecond);
+
 }  // namespace

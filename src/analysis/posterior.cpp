@@ -47,11 +47,11 @@ constexpr double scale_level = 1e-3;
 // times that of the sums themselves (each term's ratio rounds: some 1e-14
 // over hundreds of terms), on at most max_pieces pieces.  Where the tail's
 // sum T is near 1, its complement 1 - T decides the lower ends: a piece
-// reaching |log T| < 1 is held within series_tolerance * max(least |log T|,
-// near_one), down to 4e-16, 4e-12 of a complement of 1e-4 (T itself, near 1,
-// rounds to 1e-16).
+// reaching |log T| < 1 is held within max(series_tolerance * least |log T|,
+// noise), the noise being 4 ulps times the square root of the number of terms
+// in a sum there (about 2 * 12 sd of J's law): 7e-15 for 60 terms, 1e-13 for
+// 7000, 7e-11 and 1e-9 of a complement of 1e-4.
 constexpr double series_tolerance = 2e-13;
-constexpr double near_one = 2e-3;
 // Sums of fewer terms cost less than a series and the building of it.
 constexpr std::size_t series_reach = 32;
 // Points of each piece's series less one.
@@ -268,8 +268,20 @@ posterior::log_series posterior::interpolated(const std::vector<double>& law, do
     const std::vector<double> c = chebyshev_coefficients(coarse);
     double least = 1.0;
     for (const double v : f) least = std::min(least, std::fabs(v));
+    // x itself rounds by an ulp, which moves log H by x (log H)': as much
+    // again is allowed, the steepest slope between neighbouring points times
+    // the largest x, 2 ulps of each.
+    double slope = 0.0;
+    for (std::size_t j = 0; j < N; ++j) {
+      slope = std::max(slope,
+                       std::fabs(f[j + 1] - f[j]) / (half * std::fabs(cosine[j] - cosine[j + 1])));
+    }
+    const double terms =
+        std::min(double(reach_) + 1.0, (b < min_exp_start ? b : 0.0) + 24.0 * std::sqrt(b) + 24.0);
+    const double noise = 4.0 * std::numeric_limits<double>::epsilon() * std::sqrt(terms);
     const double tolerance =
-        series_tolerance * (near_one_matters ? std::max(least, near_one) : 1.0);
+        (near_one_matters ? std::max(series_tolerance * least, noise) : series_tolerance) +
+        2.0 * std::numeric_limits<double>::epsilon() * slope * b;
     bool met = true;
     for (std::size_t j = 1; j < N; j += 2) {
       const double error = std::fabs(

@@ -154,13 +154,14 @@ TEST(Posterior, ALogNormalEfficiencysTailAndDensityMeetTheirPlainQuadrature) {
     for (const double confidence : confidences) {
       const double S = upper_limit(m, confidence);
       const double tail = reference.over_efficiency(reference.T, S);
-      // Near 1 the complement 1 - tail is what a lower end solves for.
+      // Near 1 the complement 1 - tail is what a lower end solves for: its
+      // values, near 1, are sums of rounded terms good to some 1e-14.
       if (tail <= 0.5) {
         EXPECT_LE(std::fabs(fast.tail(S) - tail), 1e-10 * tail)
             << c.Nm << " " << c.b.estimate.mean << " " << c.eff.sd << " at " << S;
       } else {
         const double complement = reference.over_efficiency(reference.U, S);
-        EXPECT_LE(std::fabs((1.0 - fast.tail(S)) - complement), 1e-10 * complement)
+        EXPECT_LE(std::fabs((1.0 - fast.tail(S)) - complement), 1e-9 * complement)
             << c.Nm << " " << c.b.estimate.mean << " " << c.eff.sd << " at " << S;
       }
       const double density = reference.density(S);
