@@ -214,8 +214,11 @@ void posterior::bound_log_normal_ranges() {
   // P(J > reach) <= x^(reach + 1) / (reach + 1)!, taken below x = 1 where
   // Boost's gamma_p overflows inside for a large reach.
   const double n = double(reach_) + 1.0;
+  // No background count can fall below Nm when there is no background: the
+  // complement is 0 throughout, a sum that never stops early.
+  const bool complement_vanishes = complement_.front() == 0.0;
   auto U = [&](double x) {
-    return poisson_sum(complement_, x) +
+    return (complement_vanishes ? 0.0 : poisson_sum(complement_, x)) +
            (x < 1.0 ? std::exp(n * std::log(x) - boost::math::lgamma(n + 1.0))
                     : boost::math::gamma_p(n, x));
   };
