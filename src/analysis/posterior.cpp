@@ -23,6 +23,11 @@ namespace analysis {
 
 namespace {
 
+// The flat parts' bounds in Boost's double evaluation: as good as they need
+// be, and it leaves the long double ones used by the sums' first terms to
+// themselves (shared, the compiler stops inlining them: 20 % slower sums).
+using in_double = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+
 constexpr double negligible_share = 0x1p-60;
 // The background law below this is left out of every sum.
 constexpr double negligible_law = 1e-60;
@@ -219,11 +224,11 @@ void posterior::bound_log_normal_ranges() {
   const bool complement_vanishes = complement_.front() == 0.0;
   auto U = [&](double x) {
     return (complement_vanishes ? 0.0 : poisson_sum(complement_, x)) +
-           (x < 1.0 ? std::exp(n * std::log(x) - boost::math::lgamma(n + 1.0))
-                    : boost::math::gamma_p(n, x));
+           (x < 1.0 ? std::exp(n * std::log(x) - boost::math::lgamma(n + 1.0, in_double()))
+                    : boost::math::gamma_p(n, x, in_double()));
   };
   // T(x) <= P(J <= reach) + negligible_law at any x.
-  double hi = boost::math::gamma_q_inv(n, flat_share / 2.0);
+  double hi = boost::math::gamma_q_inv(n, flat_share / 2.0, in_double());
   double lo = flat_share;
   for (int step = 0; step < end_steps; ++step) {
     const double mid = std::sqrt(lo * hi);
