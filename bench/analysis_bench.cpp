@@ -65,6 +65,45 @@ void normal_background_lognormal_efficiency(benchmark::State& state) {
 }
 BENCHMARK(normal_background_lognormal_efficiency)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// A log-normal efficiency beside an uncertain background, at the highest level.
+void lognormal_efficiency_highest_level(benchmark::State& state) {
+  measurement m = background_of(state.range(0), shape::gamma);
+  m.eff = uncertain{0.8, 0.4, shape::lognormal};
+  for (auto _ : state) benchmark::DoNotOptimize(effect_limit::upper_limit(m, 0.9999));
+}
+BENCHMARK(lognormal_efficiency_highest_level)->Arg(5)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Both ends of an interval, per interval.
+void central_interval_lognormal_efficiency(benchmark::State& state) {
+  measurement m{state.range(0), double(state.range(0))};
+  m.eff = uncertain{0.8, 0.08, shape::lognormal};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        effect_limit::credible_interval(m, 0.9999, effect_limit::interval::central));
+  }
+}
+BENCHMARK(central_interval_lognormal_efficiency)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void shortest_interval_lognormal_efficiency(benchmark::State& state) {
+  measurement m{2 * state.range(0), double(state.range(0))};  // an excess
+  m.eff = uncertain{0.8, 0.08, shape::lognormal};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        effect_limit::credible_interval(m, 0.9, effect_limit::interval::shortest));
+  }
+}
+BENCHMARK(shortest_interval_lognormal_efficiency)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Five bands.
+void expected_limits_lognormal_efficiency(benchmark::State& state) {
+  const double b = double(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(effect_limit::expected_limits(uncertain{b, 0.3 * b}, 0.9,
+                                                           uncertain{0.8, 0.08, shape::lognormal}));
+  }
+}
+BENCHMARK(expected_limits_lognormal_efficiency)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 void central_interval_gamma(benchmark::State& state) {
   const measurement m = background_of(state.range(0), shape::gamma);
   for (auto _ : state) {
@@ -137,5 +176,32 @@ void largest_lognormal_efficiency(benchmark::State& state) {
   upper_limit_of(state, {100000, uncertain{1e5, 3e4}, uncertain{0.8, 0.4, shape::lognormal}});
 }
 BENCHMARK(largest_lognormal_efficiency)->Unit(benchmark::kMillisecond);
+
+// A known background at Nm and far above it: the count law's narrowest steps.
+void largest_known_background_lognormal_efficiency(benchmark::State& state) {
+  upper_limit_of(state, {100000, double(state.range(0)), uncertain{0.8, 0.4, shape::lognormal}});
+}
+BENCHMARK(largest_known_background_lognormal_efficiency)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+void largest_lognormal_efficiency_central_interval(benchmark::State& state) {
+  const measurement m{100000, uncertain{1e5, 3e4}, uncertain{0.8, 0.4, shape::lognormal}};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        effect_limit::credible_interval(m, 0.9999, effect_limit::interval::central));
+  }
+}
+BENCHMARK(largest_lognormal_efficiency_central_interval)->Unit(benchmark::kMillisecond);
+
+void largest_lognormal_efficiency_shortest_interval(benchmark::State& state) {
+  const measurement m{100000, uncertain{5e4, 1.5e4}, uncertain{0.8, 0.4, shape::lognormal}};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        effect_limit::credible_interval(m, 0.9999, effect_limit::interval::shortest));
+  }
+}
+BENCHMARK(largest_lognormal_efficiency_shortest_interval)->Unit(benchmark::kMillisecond);
 
 }  // namespace

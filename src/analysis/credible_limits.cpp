@@ -61,8 +61,10 @@ signal_range central_interval(const model& m, double confidence) {
 }
 
 signal_range shortest_interval(const model& m, double confidence) {
-  const double limit = upper_limit(m, confidence);
   const posterior p(m);
+  // One posterior for the limit and the interval: built once.
+  const double limit =
+      known_values(m) ? upper_limit(m, confidence) : tail_point(p, 1.0 - confidence);
   const double density_at_limit = p.density(limit);
   if (p.density(0.0) >= density_at_limit) return {0.0, limit};
   // The mode lies in (0, limit): the density rises from 0 past its value at

@@ -2,7 +2,10 @@
 // its density, from which every limit and interval is solved.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "analysis/background_counts.hpp"
 #include "analysis/model.hpp"
@@ -18,7 +21,10 @@ namespace analysis {
 /// count's law at Nm - j.  Over a gamma efficiency (shape a, rate c) J's law
 /// weighted by 1/eps is (c / (a - 1)) NegativeBinomial(a - 1, c / (c + S)),
 /// and unweighted NegativeBinomial(a, c / (c + S)): both in closed form.
-/// A log-normal efficiency is integrated by quadrature.
+/// A log-normal efficiency is integrated by quadrature over z = (log eps -
+/// mu) / sigma of the sums H(x) above at x = eps S: H is a fixed function of
+/// x for one posterior, so log H is interpolated once, and the quadrature
+/// covers only the x range where the tail's sum is neither 1 nor 0.
 class posterior {
  public:
   explicit posterior(const model& m);
@@ -36,14 +42,43 @@ class posterior {
   double poisson_sum(const std::vector<double>& law, double x) const;
   double negative_binomial_sum(const std::vector<double>& law, double r, double S) const;
 
+  /// H on [ends.front(), ends.back()] as exp of a Chebyshev series of
+  /// series_terms terms on each piece [ends[i], ends[i + 1]]; no pieces where
+  /// the interpolation failed.
+  static constexpr std::size_t series_terms = 33;  // posterior_series_points + 1
+  struct log_series {
+    std::vector<double> ends;
+    std::vector<double> c;             // series_terms per piece
+    std::vector<std::size_t> lengths;  // of each piece's series, its last terms negligible
+    bool empty() const { return c.empty(); }
+    double operator()(double x) const;
+  };
+  void bound_log_normal_ranges();
+  log_series interpolated(const std::vector<double>& law, double lo, double hi,
+                          bool near_one_matters) const;
+  double tail_sum(double x) const;
+  double density_sum(double x) const;
+  const log_series& density_series() const;
+
   std::int64_t Nm_;
   count_law counts_;
+  std::size_t reach_ = 0;  // terms j > reach_ of every sum are negligible
   prior eff_;
   double a_ = 0.0;  // gamma efficiency: shape and rate
   double c_ = 0.0;
   double mu_ = 0.0;  // log-normal efficiency: parameters of log eps
   double sigma_ = 0.0;
   double scale_ = 1.0;
+  // Log-normal efficiency: below x_lo_ the tail's sum is 1 and above x_hi_ it
+  // is 0 within flat_share; the density's sum is negligible outside
+  // [density_lo_, x_hi_].
+  std::vector<double> complement_;  // 1 - cdf, from the pmf
+  double x_lo_ = 0.0;
+  double x_hi_ = 0.0;
+  double density_lo_ = 0.0;
+  log_series tail_series_;
+  mutable std::once_flag density_built_;
+  mutable log_series density_series_;
 };
 
 }  // namespace analysis
