@@ -38,7 +38,8 @@ struct plain_posterior {
   template <class F>
   static double normal_expectation(F f) {
     double sum = 0.0;
-    for (double a = -13.0; a < 13.0; a += 2.0) {
+    for (int piece = 0; piece < 13; ++piece) {
+      const double a = -13.0 + 2.0 * piece;
       sum += boost::math::quadrature::gauss_kronrod<double, 61>::integrate(
           [&](double z) { return std::exp(-z * z / 2.0) * 0.3989422804014327 * f(z); }, a, a + 2.0,
           8, 1e-13);
