@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -139,23 +140,30 @@ TEST(ReferenceAnalysis, EveryRowWithinItsShapesTolerance) {
     double lower = 0.0;
     double upper = 0.0;
     const model m{row.Nm, row.b, row.eff};
-    if (row.kind == "upper") {
-      upper = upper_limit(m, row.cl);
-    } else if (row.kind == "central" || row.kind == "shortest") {
-      const signal_range r =
-          row.kind == "central" ? central_interval(m, row.cl) : shortest_interval(m, row.cl);
-      lower = r.lower;
-      upper = r.upper;
-    } else {
-      ASSERT_EQ(row.kind, "expected");
-      auto found = expected_cache.find(row.request);
-      if (found == expected_cache.end()) {
-        found = expected_cache.emplace(row.request, expected_limits(row.b, row.eff, row.cl)).first;
+    // A row whose computation throws is a failure of its own; the rest go on.
+    try {
+      if (row.kind == "upper") {
+        upper = upper_limit(m, row.cl);
+      } else if (row.kind == "central" || row.kind == "shortest") {
+        const signal_range r =
+            row.kind == "central" ? central_interval(m, row.cl) : shortest_interval(m, row.cl);
+        lower = r.lower;
+        upper = r.upper;
+      } else {
+        ASSERT_EQ(row.kind, "expected");
+        auto found = expected_cache.find(row.request);
+        if (found == expected_cache.end()) {
+          found =
+              expected_cache.emplace(row.request, expected_limits(row.b, row.eff, row.cl)).first;
+        }
+        const int slot = row.band + 2;  // bands -2 .. 2 in order
+        const expected_point& point = found->second[static_cast<std::size_t>(slot)];
+        EXPECT_EQ(point.Nm, row.Nm) << row.line;
+        upper = point.limit;
       }
-      const int slot = row.band + 2;  // bands -2 .. 2 in order
-      const expected_point& point = found->second[static_cast<std::size_t>(slot)];
-      EXPECT_EQ(point.Nm, row.Nm) << row.line;
-      upper = point.limit;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << row.line << "\n  threw: " << e.what();
+      continue;
     }
     const double error =
         std::max(relative_error(lower, row.lower), relative_error(upper, row.upper));
