@@ -1,13 +1,16 @@
-// The solver against the committed reference table: 30-digit values computed
-// by scripts/make-reference-analysis, which integrates every prior over the
-// closed forms where the solver sums count laws (and the other way round).
+// The solver against the committed reference table: 25-digit values computed
+// at 34 digits by scripts/make-reference-analysis, which integrates every prior
+// (both, nested, when both are uncertain) over the closed forms where the
+// solver sums count laws.
 // Gamma and sideband backgrounds with a known or gamma efficiency must agree
 // to 1e-10 relative; anything with a normal or log-normal prior to 1e-8.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -95,6 +98,32 @@ bool quadrature_shape(const reference_row& row) {
   return row.b_name == "normal" || row.b_name == "lognormal" || row.eff_name == "lognormal";
 }
 
+// The aggregate groups a row belongs to, beside its kind and shapes: both
+// priors uncertain, and the domain's edges.
+std::vector<std::string> edge_groups(const reference_row& row) {
+  std::vector<std::string> groups;
+  const bool b_uncertain = row.b_name == "sideband" || row.b.estimate.sd > 0.0;
+  const bool eff_uncertain = row.eff.sd > 0.0;
+  if (b_uncertain && eff_uncertain) groups.push_back("all: both uncertain");
+  if (eff_uncertain && row.kind != "upper")
+    groups.push_back("all: intervals/expected, eff uncertain");
+  if (row.cl == 0.5 || row.cl == 0.9999) groups.push_back("all: CL 0.5 or 0.9999");
+  if (row.Nm == 0 && row.kind != "expected") groups.push_back("all: Nm = 0");
+  if (row.Nm >= 1000) groups.push_back("all: Nm >= 1000");
+  const double b_mean =
+      row.b.from_sideband ? (double(row.b.Noff) + 1.0) / row.b.tau : row.b.estimate.mean;
+  if (b_mean >= 1e5) groups.push_back("all: b >= 1e5");
+  if (!row.b.from_sideband && row.b.estimate.sd >= 3.0 * row.b.estimate.mean && b_uncertain) {
+    groups.push_back("all: sd_b = 3 b");
+  }
+  if (eff_uncertain && row.eff.sd >= 0.5 * row.eff.mean) groups.push_back("all: eff sd = 0.5 eff");
+  if (b_uncertain && row.kind != "expected" &&
+      double(row.Nm) + 3.0 * std::sqrt(double(row.Nm)) < b_mean) {
+    groups.push_back("all: Nm far below b");
+  }
+  return groups;
+}
+
 double relative_error(double value, double reference) {
   if (reference == 0.0) return value == 0.0 ? 0.0 : std::fabs(value);
   return std::fabs(value - reference) / std::fabs(reference);
@@ -102,7 +131,7 @@ double relative_error(double value, double reference) {
 
 TEST(ReferenceAnalysis, EveryRowWithinItsShapesTolerance) {
   const std::vector<reference_row> rows = read_table();
-  ASSERT_GE(rows.size(), 120u);
+  ASSERT_GE(rows.size(), 300u);
   // The largest error per kind and shape, printed as the accuracy table.
   std::map<std::string, std::pair<double, int>> worst;
   std::map<std::string, std::array<expected_point, 5>> expected_cache;
@@ -111,34 +140,44 @@ TEST(ReferenceAnalysis, EveryRowWithinItsShapesTolerance) {
     double lower = 0.0;
     double upper = 0.0;
     const model m{row.Nm, row.b, row.eff};
-    if (row.kind == "upper") {
-      upper = upper_limit(m, row.cl);
-    } else if (row.kind == "central" || row.kind == "shortest") {
-      const signal_range r =
-          row.kind == "central" ? central_interval(m, row.cl) : shortest_interval(m, row.cl);
-      lower = r.lower;
-      upper = r.upper;
-    } else {
-      ASSERT_EQ(row.kind, "expected");
-      auto found = expected_cache.find(row.request);
-      if (found == expected_cache.end()) {
-        found = expected_cache.emplace(row.request, expected_limits(row.b, row.eff, row.cl)).first;
+    // A row whose computation throws is a failure of its own; the rest go on.
+    try {
+      if (row.kind == "upper") {
+        upper = upper_limit(m, row.cl);
+      } else if (row.kind == "central" || row.kind == "shortest") {
+        const signal_range r =
+            row.kind == "central" ? central_interval(m, row.cl) : shortest_interval(m, row.cl);
+        lower = r.lower;
+        upper = r.upper;
+      } else {
+        ASSERT_EQ(row.kind, "expected");
+        auto found = expected_cache.find(row.request);
+        if (found == expected_cache.end()) {
+          found =
+              expected_cache.emplace(row.request, expected_limits(row.b, row.eff, row.cl)).first;
+        }
+        const int slot = row.band + 2;  // bands -2 .. 2 in order
+        const expected_point& point = found->second[static_cast<std::size_t>(slot)];
+        EXPECT_EQ(point.Nm, row.Nm) << row.line;
+        upper = point.limit;
       }
-      const int slot = row.band + 2;  // bands -2 .. 2 in order
-      const expected_point& point = found->second[static_cast<std::size_t>(slot)];
-      EXPECT_EQ(point.Nm, row.Nm) << row.line;
-      upper = point.limit;
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << row.line << "\n  threw: " << e.what();
+      continue;
     }
     const double error =
         std::max(relative_error(lower, row.lower), relative_error(upper, row.upper));
     EXPECT_LE(error, tolerance) << row.line << "\n  got " << lower << ", " << upper;
-    const std::string shape = row.kind + " b " + row.b_name + ", eff " + row.eff_name;
-    auto& entry = worst[shape];
-    entry.first = std::max(entry.first, error);
-    entry.second += 1;
+    std::vector<std::string> groups = edge_groups(row);
+    groups.push_back(row.kind + " b " + row.b_name + ", eff " + row.eff_name);
+    for (const std::string& group : groups) {
+      auto& entry = worst[group];
+      entry.first = std::max(entry.first, error);
+      entry.second += 1;
+    }
   }
   for (const auto& [shape, entry] : worst) {
-    std::printf("%-40s %4d rows  max relative error %.2e\n", shape.c_str(), entry.second,
+    std::printf("%-42s %4d rows  max relative error %.2e\n", shape.c_str(), entry.second,
                 entry.first);
   }
 }
