@@ -23,6 +23,14 @@ double standard_normal_density(double z) {
   return std::exp(-z * z / 2.0) * 0.39894228040143267794;
 }
 
+// Q(a, x).  Below x = 1 with a >= 20, P(a, x) <= x^a / Gamma(a + 1) /
+// (1 - x / (a + 1)) < 5e-19, so Q is 1 to the double's last bit; Boost's
+// gamma_q overflows inside there for large a (a = 1e4 at x = 1e-10).
+double upper_gamma_ratio(double a, double x) {
+  if (x < 1.0 && a >= 20.0) return 1.0;
+  return boost::math::gamma_q(a, x);
+}
+
 // E[Q(n + 1, b)] over a normal (truncated at 0) or log-normal prior, in the
 // prior's standard score z.
 double mixed_poisson_cdf(const prior& b, std::int64_t n) {
@@ -32,7 +40,7 @@ double mixed_poisson_cdf(const prior& b, std::int64_t n) {
     auto f = [&](double z) {
       const double x = b.mean + b.sd * z;
       return x <= 0.0 ? standard_normal_density(z)
-                      : standard_normal_density(z) * boost::math::gamma_q(a, x);
+                      : standard_normal_density(z) * upper_gamma_ratio(a, x);
     };
     const double z0 = std::max(-b.mean / b.sd, -normal_reach);
     double sum = half_line_rule().integrate(f, std::max(z0, 0.0), inf, quadrature_tolerance);
@@ -44,7 +52,7 @@ double mixed_poisson_cdf(const prior& b, std::int64_t n) {
   const double mu = std::log(b.mean) - s2 / 2.0;
   auto f = [&](double z) {
     const double x = std::exp(mu + sigma * z);
-    return standard_normal_density(z) * (std::isfinite(x) ? boost::math::gamma_q(a, x) : 0.0);
+    return standard_normal_density(z) * (std::isfinite(x) ? upper_gamma_ratio(a, x) : 0.0);
   };
   return half_line_rule().integrate(f, 0.0, inf, quadrature_tolerance) +
          half_line_rule().integrate(f, -inf, 0.0, quadrature_tolerance);
@@ -60,7 +68,7 @@ double background_count_cdf(const background_prior& b, std::int64_t n) {
         boost::math::negative_binomial_distribution<double>(k, b.tau / (1.0 + b.tau)), double(n));
   }
   const prior& p = b.estimate;
-  if (p.sd == 0.0) return p.mean == 0.0 ? 1.0 : boost::math::gamma_q(double(n) + 1.0, p.mean);
+  if (p.sd == 0.0) return p.mean == 0.0 ? 1.0 : upper_gamma_ratio(double(n) + 1.0, p.mean);
   if (p.shape == prior_shape::gamma) {
     const double k = (p.mean / p.sd) * (p.mean / p.sd);
     const double r = k / p.mean;
