@@ -6,6 +6,7 @@
 #include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "analysis/posterior.hpp"
 #include "exact/exact_limit.hpp"
@@ -23,7 +24,7 @@ bool known_values(const model& m) {
 
 // The root of f, decreasing, with f(lo) > 0, searched from hi upwards.
 template <class F>
-double decreasing_root(F f, double lo, double f_lo, double hi) {
+double decreasing_root(F f, double lo, double f_lo, double hi, int bits = 52) {
   double f_hi = f(hi);
   for (int step = 0; f_hi > 0.0 && step < max_doublings; ++step) {
     lo = hi;
@@ -34,14 +35,15 @@ double decreasing_root(F f, double lo, double f_lo, double hi) {
   if (f_hi == 0.0) return hi;
   std::uintmax_t iterations = max_root_iterations;
   const auto ends = boost::math::tools::toms748_solve(
-      f, lo, hi, f_lo, f_hi, boost::math::tools::eps_tolerance<double>(52), iterations);
+      f, lo, hi, f_lo, f_hi, boost::math::tools::eps_tolerance<double>(bits), iterations);
   return ends.first + (ends.second - ends.first) / 2.0;
 }
 
-// The S > 0 with tail(S) = level (0 < level < 1), at most `hi` if given.
-double tail_point(const posterior& p, double level, double hi = 0.0) {
+// The S > 0 with tail(S) = level (0 < level < 1), at most `hi` if given, to
+// `bits` bits.
+double tail_point(const posterior& p, double level, double hi = 0.0, int bits = 52) {
   auto f = [&](double S) { return p.tail(S) - level; };
-  return decreasing_root(f, 0.0, 1.0 - level, hi > 0.0 ? hi : p.scale());
+  return decreasing_root(f, 0.0, 1.0 - level, hi > 0.0 ? hi : p.scale(), bits);
 }
 
 }  // namespace
@@ -60,6 +62,44 @@ signal_range central_interval(const model& m, double confidence) {
   return {tail_point(p, 1.0 - alpha / 2.0, upper), upper};
 }
 
+namespace {
+
+// The shortest interval by Newton's method on its two conditions,
+//   log D(l) - log D(u) = 0,   T(l) - T(u) - confidence = 0,
+// from the central interval.  dT/dS = -D is exact; the slopes of log D come
+// from forward differences, off by about 1e-5 relative: each step still cuts
+// the error by some 1e-5, and the last one's size bounds what is left.  Nothing (a failed step, an
+// end leaving 0 < l < u, no convergence) when the search below must decide.
+std::optional<signal_range> shortest_by_newton(const posterior& p, double confidence,
+                                               signal_range start) {
+  constexpr int max_steps = 12;
+  constexpr double settled = 1e-13;  // relative step of each end
+  constexpr double difference = 1e-7;
+  auto slope = [&](double S, double log_density) {
+    const double h = difference * S;
+    return (std::log(p.density(S + h)) - log_density) / h;
+  };
+  double l = start.lower, u = start.upper;
+  for (int step = 0; step < max_steps; ++step) {
+    const double d_l = p.density(l), d_u = p.density(u);
+    const double log_l = std::log(d_l), log_u = std::log(d_u);
+    const double f1 = log_l - log_u;
+    const double f2 = p.tail(l) - p.tail(u) - confidence;
+    const double a = slope(l, log_l), b = -slope(u, log_u), c = -d_l, d = d_u;
+    const double det = a * d - b * c;
+    if (!std::isfinite(det) || det == 0.0 || !std::isfinite(f1) || !std::isfinite(f2)) break;
+    const double dl = -(d * f1 - b * f2) / det;
+    const double du = -(a * f2 - c * f1) / det;
+    if (!(l + dl > 0.0 && u + du > l + dl)) break;
+    l += dl;
+    u += du;
+    if (std::fabs(dl) <= settled * l && std::fabs(du) <= settled * u) return signal_range{l, u};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 signal_range shortest_interval(const model& m, double confidence) {
   const posterior p(m);
   // One posterior for the limit and the interval: built once.
@@ -67,6 +107,14 @@ signal_range shortest_interval(const model& m, double confidence) {
       known_values(m) ? upper_limit(m, confidence) : tail_point(p, 1.0 - confidence);
   const double density_at_limit = p.density(limit);
   if (p.density(0.0) >= density_at_limit) return {0.0, limit};
+  if (!known_values(m)) {
+    // The mode lies inside: start from the central interval, to a few digits.
+    constexpr int start_bits = 16;
+    const double alpha = 1.0 - confidence;
+    const double upper = tail_point(p, alpha / 2.0, 0.0, start_bits);
+    const signal_range central{tail_point(p, 1.0 - alpha / 2.0, upper, start_bits), upper};
+    if (const auto found = shortest_by_newton(p, confidence, central)) return *found;
+  }
   // The mode lies in (0, limit): the density rises from 0 past its value at
   // the limit.  Its place needs no more than a bracket's accuracy.
   const double mode =
