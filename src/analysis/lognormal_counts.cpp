@@ -12,6 +12,7 @@
 #include <numbers>
 #include <utility>
 
+#include "analysis/chebyshev_points.hpp"
 #include "analysis/count_terms.hpp"
 
 namespace analysis {
@@ -193,6 +194,8 @@ class peak_integral_interpolation {
 
  private:
   static constexpr int max_order = 16;
+  // The points of order 16 and those between them: cos(k pi / 32).
+  static_assert(2 * std::size_t(max_order) == chebyshev_points_max);
   static constexpr double tolerance = 1e-13;
   static constexpr int max_depth = 24;
 
@@ -209,37 +212,15 @@ class peak_integral_interpolation {
     }
   };
 
-  // cos(k pi / 32) for k = 0 .. 63: the points of order 16 and the points
-  // between them.
-  static constexpr std::size_t cosine_count = 4 * std::size_t(max_order);
-  static std::array<double, cosine_count> cosines() {
-    std::array<double, cosine_count> c{};
-    for (std::size_t i = 0; i < c.size(); ++i) {
-      c[i] = std::cos(std::numbers::pi * double(i) / (2 * max_order));
-    }
-    return c;
-  }
-  static double cosine(int k) {
-    static const std::array<double, cosine_count> table = cosines();
-    return table[std::size_t(k) % cosine_count];
-  }
-
   double direct(double z) const { return lognormal_peak_log_integral(s2_, z / (s2_ * (1.0 - z))); }
 
   // The coefficients of the polynomial of `order` through the values at
-  // cos(j pi / order), values[j * 16 / order]: a discrete cosine transform.
+  // cos(j pi / order), values[j * 16 / order].
   static void set_coefficients(piece& p, int order,
                                const std::array<double, max_order + 1>& values) {
     p.order = order;
-    const int stride = max_order / order;
-    for (int k = 0; k <= order; ++k) {
-      double sum = 0.0;
-      for (int j = 0; j <= order; ++j) {
-        const double end = (j == 0 || j == order) ? 0.5 : 1.0;
-        sum += end * values[std::size_t(j) * std::size_t(stride)] * cosine(2 * stride * j * k);
-      }
-      p.coefficients[std::size_t(k)] = 2.0 / order * sum * (k == order ? 0.5 : 1.0);
-    }
+    chebyshev_coefficients(values.data(), std::size_t(order), std::size_t(max_order / order),
+                           p.coefficients.data());
   }
 
   // The piece's last two coefficients negligible, and its values at the
@@ -253,7 +234,7 @@ class peak_integral_interpolation {
       return false;
     }
     for (const int k : at) {
-      const double z = (lo + hi) / 2.0 + (hi - lo) / 2.0 * cosine(k);
+      const double z = (lo + hi) / 2.0 + (hi - lo) / 2.0 * chebyshev_cosine(std::size_t(k));
       if (!known[std::size_t(k)]) {
         values[std::size_t(k)] = direct(z);
         known[std::size_t(k)] = true;
@@ -274,7 +255,8 @@ class peak_integral_interpolation {
     std::array<bool, 2 * max_order + 1> known{};
     auto value_at = [&](int k) {
       if (!known[std::size_t(k)]) {
-        values[std::size_t(k)] = direct((lo + hi) / 2.0 + (hi - lo) / 2.0 * cosine(k));
+        values[std::size_t(k)] =
+            direct((lo + hi) / 2.0 + (hi - lo) / 2.0 * chebyshev_cosine(std::size_t(k)));
         known[std::size_t(k)] = true;
       }
       return values[std::size_t(k)];

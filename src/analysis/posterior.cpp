@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "analysis/chebyshev_points.hpp"
+
 namespace analysis {
 
 namespace {
@@ -59,8 +61,6 @@ constexpr double scale_level = 1e-3;
 constexpr double series_tolerance = 2e-13;
 // Sums of fewer terms cost less than a series and the building of it.
 constexpr std::size_t series_reach = 32;
-// Points of each piece's series less one.
-constexpr std::size_t posterior_series_points = 32;
 constexpr std::size_t max_pieces = 64;
 
 double standard_normal_cdf(double z) {
@@ -110,35 +110,6 @@ double convolved(const std::vector<double>& law, std::size_t last, std::size_t j
 std::size_t mode_within(double mode, std::size_t K) {
   if (!(mode > 0.0)) return 0;
   return std::size_t(std::min(std::floor(mode), double(K)));
-}
-
-// cos(pi m / N) for m = 0 .. 2N - 1, for the two N used: built once.
-std::vector<double> cosine_table(std::size_t N) {
-  std::vector<double> table(2 * N);
-  for (std::size_t m = 0; m < 2 * N; ++m) {
-    table[m] = std::cos(boost::math::constants::pi<double>() * double(m) / double(N));
-  }
-  return table;
-}
-const std::vector<double>& cosines(std::size_t N) {
-  static const std::vector<double> half = cosine_table(posterior_series_points / 2);
-  static const std::vector<double> full = cosine_table(posterior_series_points);
-  return N == posterior_series_points ? full : half;
-}
-
-// Chebyshev coefficients (c_0 doubled, as Boost's Clenshaw recurrence takes
-// them) of the polynomial through f_j at t_j = cos(pi j / N), j = 0 .. N.
-std::vector<double> chebyshev_coefficients(const std::vector<double>& f) {
-  const std::size_t N = f.size() - 1;
-  const std::vector<double>& table = cosines(N);
-  std::vector<double> c(N + 1);
-  for (std::size_t k = 0; k <= N; ++k) {
-    double sum = (f[0] + (k % 2 == 0 ? f[N] : -f[N])) / 2.0;
-    for (std::size_t j = 1; j < N; ++j) sum += f[j] * table[(j * k) % (2 * N)];
-    c[k] = 2.0 * sum / double(N);
-  }
-  c[N] /= 2.0;
-  return c;
 }
 
 }  // namespace
@@ -260,20 +231,19 @@ double posterior::log_series::operator()(double x) const {
 posterior::log_series posterior::interpolated(const std::vector<double>& law, double lo, double hi,
                                               bool near_one_matters) const {
   constexpr std::size_t N = series_terms - 1;
-  const std::vector<double>& cosine = cosines(N);
+  static_assert(N == chebyshev_points_max);
   log_series series{{lo}, {}, {}};
   std::vector<double> pending{hi};  // ends of the pieces still to do, last first
   std::vector<double> f(N + 1);
-  std::vector<double> coarse(N / 2 + 1);
+  std::vector<double> c(N / 2 + 1);
   while (!pending.empty()) {
     const double a = series.ends.back();
     const double b = pending.back();
     const double half = (b - a) / 2.0;
     for (std::size_t j = 0; j <= N; ++j) {
-      f[j] = std::log(poisson_sum(law, std::clamp(a + half + half * cosine[j], a, b)));
+      f[j] = std::log(poisson_sum(law, std::clamp(a + half + half * chebyshev_cosine(j), a, b)));
     }
-    for (std::size_t j = 0; j <= N / 2; ++j) coarse[j] = f[2 * j];
-    const std::vector<double> c = chebyshev_coefficients(coarse);
+    chebyshev_coefficients(f.data(), N / 2, 2, c.data());
     double least = 1.0;
     for (const double v : f) least = std::min(least, std::fabs(v));
     // x itself rounds by an ulp, which moves log H by x (log H)': as much
@@ -281,8 +251,9 @@ posterior::log_series posterior::interpolated(const std::vector<double>& law, do
     // the largest x, 2 ulps of each.
     double slope = 0.0;
     for (std::size_t j = 0; j < N; ++j) {
-      slope = std::max(slope,
-                       std::fabs(f[j + 1] - f[j]) / (half * std::fabs(cosine[j] - cosine[j + 1])));
+      slope =
+          std::max(slope, std::fabs(f[j + 1] - f[j]) /
+                              (half * std::fabs(chebyshev_cosine(j) - chebyshev_cosine(j + 1))));
     }
     const double terms =
         std::min(double(reach_) + 1.0, (b < min_exp_start ? b : 0.0) + 24.0 * std::sqrt(b) + 24.0);
@@ -293,12 +264,14 @@ posterior::log_series posterior::interpolated(const std::vector<double>& law, do
     bool met = true;
     for (std::size_t j = 1; j < N; j += 2) {
       const double error = std::fabs(
-          boost::math::chebyshev_clenshaw_recurrence(c.data(), c.size(), cosine[j]) - f[j]);
+          boost::math::chebyshev_clenshaw_recurrence(c.data(), c.size(), chebyshev_cosine(j)) -
+          f[j]);
       // Non-finite values (a sum lost to underflow) fail the test too.
       met = met && error <= tolerance;
     }
     if (met) {
-      const std::vector<double> fine = chebyshev_coefficients(f);
+      std::vector<double> fine(N + 1);
+      chebyshev_coefficients(f.data(), N, 1, fine.data());
       // The last terms, left out, move the series by at most their sum.
       std::size_t length = fine.size();
       for (double dropped = 0.0; length > 2; --length) {

@@ -45,7 +45,7 @@ class posterior {
   /// H on [ends.front(), ends.back()] as exp of a Chebyshev series of
   /// series_terms terms on each piece [ends[i], ends[i + 1]]; no pieces where
   /// the interpolation failed.
-  static constexpr std::size_t series_terms = 33;  // posterior_series_points + 1
+  static constexpr std::size_t series_terms = 33;  // chebyshev_points_max + 1
   struct log_series {
     std::vector<double> ends;
     std::vector<double> c;             // series_terms per piece
