@@ -55,7 +55,7 @@ def test_a_fresh_virtual_environment_imports_the_installed_module(scratch):
     module_file, limit, shape = answer.stdout.splitlines()
     assert module_file.startswith(os.path.join(venv, "lib")), module_file
     assert module_file.endswith(os.path.join("site-packages", "effect_limit", "__init__.py"))
-    assert limit == "8.275782200593754"
+    assert limit == "8.275782200593753"
     assert shape == "(2, 2)"
 
 
@@ -75,4 +75,4 @@ def test_a_prefix_is_found_through_its_site_directory(scratch):
     environment["PYTHONPATH"] = site[0]
     answer = run(PYTHON, scratch, environment)
     assert answer.returncode == 0, answer.stderr
-    assert answer.stdout.splitlines()[1:] == ["8.275782200593754", "(2, 2)"]
+    assert answer.stdout.splitlines()[1:] == ["8.275782200593753", "(2, 2)"]

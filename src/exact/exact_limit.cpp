@@ -17,7 +17,7 @@
 //
 // Each H decreases in s, its slope is minus the hazard f / Q at b + s (or
 // f / P, or the density ratio), and its curvature follows from the slope, so
-// Halley steps from a Wilson-Hilferty or second-order guess settle in two or
+// Halley steps from a Cornish-Fisher or second-order guess settle in one to
 // three evaluations.  Each search runs inside a bracket proven beside it.
 #include "exact/exact_limit.hpp"
 
@@ -38,6 +38,7 @@
 #include "exact/halley_root.hpp"
 #include "exact/log1pmx.hpp"
 #include "exact/solver_policy.hpp"
+#include "exact/upper_tail_series.hpp"
 
 namespace exact {
 
@@ -60,14 +61,25 @@ std::string number_text(double value) {
   return std::string(text, end.ptr);
 }
 
-// Wilson-Hilferty: the x at which the gamma distribution of shape a has the
-// upper tail exp(log_tail).
-double wilson_hilferty_upper(double a, double log_tail) {
+// The x at which the gamma distribution of shape a has the upper tail
+// Q = erfc(z / sqrt 2) / 2: the Cornish-Fisher expansion to the order
+// a^(-3/2) (DiDonato and Morris, 1986).  Near the bulk it is some 10^3 times
+// closer than Wilson-Hilferty's cube (2e-8 standard deviations at a = 101,
+// 1e-10 at a = 1001, z = 1), close enough that one Halley step settles.
+double gamma_quantile_guess(double a, double z) {
+  const double root_a = std::sqrt(a);
+  const double z2 = z * z;
+  return a + z * root_a + (z2 - 1.0) / 3.0 + z * (z2 - 7.0) / (36.0 * root_a) -
+         (z2 * (3.0 * z2 + 7.0) - 16.0) / (810.0 * a) +
+         z * (z2 * (9.0 * z2 + 256.0) - 433.0) / (38880.0 * a * root_a);
+}
+
+// The x at which the gamma distribution of shape a has the upper tail
+// exp(log_tail).
+double upper_quantile_guess(double a, double log_tail) {
   const double z =
       std::sqrt(2.0) * boost::math::erfc_inv(2.0 * std::exp(log_tail), solver_policy());
-  const double c = 1.0 / (9.0 * a);
-  const double v = 1.0 - c + z * std::sqrt(c);
-  return a * v * v * v;
+  return gamma_quantile_guess(a, z);
 }
 
 // At or above the mode every form reads M(b) alone (log Q(n, b) only
@@ -129,6 +141,55 @@ value_and_derivatives upper_tail_derivatives(double value, const request& r, dou
   return {value, -hazard, hazard * ((r.d_b + s + 1.0) / x - hazard)};
 }
 
+// Where the first Halley step does not settle, the rest of the way needs no
+// second evaluation: H(t0 + u) = H(t0) + log(Q(x0 + u) / Q(x0)), and the
+// series of upper_tail_series.hpp gives that step from what the evaluation
+// at t0 found.  Newton's method on it settles in two or three steps.  Taken
+// only where what the series leaves out, and what the hazard's error and
+// the rounding of its first coefficient add to the step, together move s by
+// under 2^-54 of itself: an error dH moves s by dH / hazard.
+class series_finish {
+ public:
+  series_finish(const request& r, const gamma_point& evaluated) : r_(r), evaluated_(evaluated) {}
+  std::optional<double> operator()(double t0, const value_and_derivatives& v0, double next,
+                                   double lo, double hi) const {
+    const double x0 = r_.b + t0;
+    const double d0 = r_.d_b + t0;
+    const double hazard = std::exp(-evaluated_.log_upper_mills);
+    if (!(x0 > 0.0 && hazard > 0.0 && std::isfinite(hazard))) return std::nullopt;
+    const upper_tail_series series(r_.shape.a, d0, x0, hazard);
+    // Relative error of the hazard (below 1e-14 in every form of
+    // gamma_tails_at, measured against mpmath), and the rounding of the
+    // series' first coefficient, (d0 + 1) / x0 - hazard.
+    const double error_per_unit_step =
+        hazard * series_hazard_error +
+        4.0 * std::numeric_limits<double>::epsilon() * (std::fabs(d0 + 1.0) / x0 + hazard);
+    double u = next - t0;
+    for (int step = 0; step < series_newton_steps; ++step) {
+      const upper_tail_series::step at = series.at(u);
+      const double delta = -(v0.value + at.value) / at.slope;
+      if (!std::isfinite(delta)) return std::nullopt;
+      u += delta;
+      const double s = t0 + u;
+      if (std::fabs(delta) > settled_newton_step * std::fabs(s)) continue;
+      const double tolerance = series_tolerance * hazard * std::fabs(s);
+      if (!(s >= lo && s <= hi) || at.left_out > tolerance ||
+          std::fabs(u) * error_per_unit_step > tolerance) {
+        return std::nullopt;
+      }
+      return s;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr double series_hazard_error = 0x1p-46;
+  static constexpr double series_tolerance = 0x1p-54;
+  static constexpr int series_newton_steps = 4;
+  const request& r_;
+  const gamma_point& evaluated_;
+};
+
 // The bracket of every CL >= 1/2 form: the hazard f/Q increases in x (the
 // density is log-concave, shape >= 1) and stays below 1, so
 //   exp(-s) <= R(s) <= exp(-s hazard(b)),
@@ -139,42 +200,45 @@ double high_level_limit(const request& r) {
   const double log_target = r.log_alpha + r.guess_log_upper_b();
   double guess;
   if (r.d_b < quantile_guess_sigmas * r.shape.sqrt_a && log_target > smallest_guess_log_tail) {
-    guess = wilson_hilferty_upper(r.shape.a, log_target) - r.b;
+    guess = upper_quantile_guess(r.shape.a, log_target) - r.b;
   } else {
     // H(s) ~ -log(1 - CL) - h s + H''(0) s^2 / 2, H''(0) <= 0 (log-concave Q).
     const value_and_derivatives at0 = upper_tail_derivatives(0.0, r, 0.0, r.at_b.log_upper_mills);
     const double h = -at0.slope;
     guess = 2.0 * lo / (h + std::sqrt(h * h - 2.0 * at0.curvature * lo));
   }
+  // The point each evaluation found, for the series that may finish the search.
+  gamma_point p{};
+  const series_finish finish(r, p);
   if (r.b >= r.Nm) {
     if (r.scaled_mills_at_b()) {
       // log M(x) - log M(b) = log(x / b) + (scaled at x - scaled at b), and
       // log(f(x) x / (f(b) b)) = -s (b - a) / b + a log1pmx(s / b): no
       // logarithm of order log x is subtracted from another.
       const double scaled_b = r.at_b.log_scaled_upper_mills;
-      auto H = [&r, scaled_b](double s) {
-        const gamma_point p = r.at(s, tails_needed::mills);
+      auto H = [&r, scaled_b, &p](double s) {
+        p = r.at(s, tails_needed::mills);
         const double value = (-s * (r.d_b / r.b) + r.shape.a * log1pmx(s / r.b)) +
                              (p.log_scaled_upper_mills - scaled_b) - r.log_alpha;
         return upper_tail_derivatives(value, r, s, p.log_upper_mills);
       };
-      return halley_root(H, guess, lo, hi, "exact_upper_limit");
+      return halley_root(H, guess, lo, hi, "exact_upper_limit", finish);
     }
     const double log_mills_b = r.at_b.log_upper_mills;
-    auto H = [&r, log_mills_b](double s) {
-      const gamma_point p = r.at(s, tails_needed::mills);
+    auto H = [&r, log_mills_b, &p](double s) {
+      p = r.at(s, tails_needed::mills);
       const double value =
           log_density_ratio(r.Nm, r.b, s) + (p.log_upper_mills - log_mills_b) - r.log_alpha;
       return upper_tail_derivatives(value, r, s, p.log_upper_mills);
     };
-    return halley_root(H, guess, lo, hi, "exact_upper_limit");
+    return halley_root(H, guess, lo, hi, "exact_upper_limit", finish);
   }
   const double log_q_b = r.at_b.log_upper();
-  auto H = [&r, log_q_b](double s) {
-    const gamma_point p = r.at(s, tails_needed::tails);
+  auto H = [&r, log_q_b, &p](double s) {
+    p = r.at(s, tails_needed::tails);
     return upper_tail_derivatives(p.log_upper() - log_q_b - r.log_alpha, r, s, p.log_upper_mills);
   };
-  return halley_root(H, guess, lo, hi, "exact_upper_limit");
+  return halley_root(H, guess, lo, hi, "exact_upper_limit", finish);
 }
 
 // P(n, b + s) = P(n, b) + CL Q(n, b) =: target, in logarithms.  The root lies
@@ -188,15 +252,13 @@ double difference_limit(const request& r) {
       log_mass + std::log1p(r.b > 0.0 ? std::exp(r.at_b.log_lower() - log_mass) : 0.0);
   const double a = r.shape.a;
   const double hi = a + 2.0 * r.shape.sqrt_a - r.b;
-  // Far below the bulk P(a, x) ~ x^a / Gamma(a + 1); nearer, Wilson-Hilferty.
+  // Far below the bulk P(a, x) ~ x^a / Gamma(a + 1); nearer, the expansion.
   const double small_x = std::exp((log_target + boost::math::lgamma(a + 1.0, solver_policy())) / a);
   double guess = small_x;
   if (small_x > 0.1 * a && log_target > smallest_guess_log_tail) {
     const double z =
         -std::sqrt(2.0) * boost::math::erfc_inv(2.0 * std::exp(log_target), solver_policy());
-    const double c = 1.0 / (9.0 * a);
-    const double v = 1.0 - c + z * std::sqrt(c);
-    guess = a * v * v * v;
+    guess = gamma_quantile_guess(a, z);
   }
   guess -= r.b;
   auto H = [&r, log_target](double s) {

@@ -266,9 +266,11 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
     lower = 1.0 - upper;
   }
   if (needed == tails_needed::tails) {
-    // For a slope, the logarithm by terms is close enough (its error is
-    // below 2000 eps here: a <= 201, x < 270) and costs one log.
-    const double log_density = (s.a - 1.0) * std::log(x) - x - s.log_gamma();
+    // From the mode, x = (a - 1)(1 + t): (a - 1) log x - x is the mode's
+    // value plus (a - 1) log1pmx(t), where nothing large cancels; within a
+    // few eps, where the logarithm by terms loses up to 2000.
+    const double n = s.a - 1.0;
+    const double log_density = s.log_mode_density + n * log1pmx((d + 1.0) / n);
     return {lower, upper, log_density, std::log(lower) - log_density,
             std::log(upper) - log_density};
   }
@@ -278,12 +280,20 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
           log_upper_mills, log_scaled_upper_mills};
 }
 
-// log Gamma(a) for the integer shapes 2 .. 201, once per process.
-double tabled_log_gamma(double a) {
+// log Gamma(a) and the log density at the mode x = a - 1, for the integer
+// shapes 2 .. 201, once per process.  Boost's density at the mode is within
+// 1.1e-16 relative of the exact one at every one of these shapes.
+struct small_shape_constants {
+  double log_gamma;
+  double log_mode_density;
+};
+const small_shape_constants& tabled_constants(double a) {
   static const auto table = [] {
-    std::array<double, std::size_t(uniform_shape) + 2> values{};
+    std::array<small_shape_constants, std::size_t(uniform_shape) + 2> values{};
     for (std::size_t i = 2; i < values.size(); ++i) {
-      values[i] = boost::math::lgamma(double(i), solver_policy());
+      const double shape = double(i);
+      values[i] = {boost::math::lgamma(shape, solver_policy()),
+                   std::log(boost::math::gamma_p_derivative(shape, shape - 1.0, solver_policy()))};
     }
     return values;
   }();
@@ -308,7 +318,9 @@ gamma_shape::gamma_shape(double shape)
       scale(1.0),
       uniform(shape > uniform_shape),
       small_log_gamma(uniform ? std::numeric_limits<double>::quiet_NaN()
-                              : tabled_log_gamma(shape)) {
+                              : tabled_constants(shape).log_gamma),
+      log_mode_density(uniform ? std::numeric_limits<double>::quiet_NaN()
+                               : tabled_constants(shape).log_mode_density) {
   if (uniform) {
     log_scale = log_gamma_star(a) + (log_two_pi - std::log(a)) / 2.0;
     scale = std::exp(log_gamma_star(a)) * std::sqrt(2.0 * pi / a);

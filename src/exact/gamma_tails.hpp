@@ -23,7 +23,8 @@ struct gamma_shape {
   /// each time; computed afresh above, where only the evaluations far from
   /// the bulk need it.
   double log_gamma() const;
-  double small_log_gamma;  ///< log Gamma(a) for a <= 200; NaN above
+  double small_log_gamma;   ///< log Gamma(a) for a <= 200; NaN above
+  double log_mode_density;  ///< log f(a, a - 1) for a <= 200; NaN above
 };
 
 /// The tails and the density at one point, each kept where it leaves the
@@ -51,7 +52,7 @@ enum class tails_needed {
   all,    ///< every field
   mills,  ///< log_upper_mills and log_scaled_upper_mills; the others may be NaN
   tails,  ///< lower, upper and their logarithms; the density and the Mills
-          ///< ratios to some 1e-12 relative (for derivatives only)
+          ///< ratios to some 1e-15 relative
 };
 
 /// The tails at x = a + d, with what `needed` asks for to full precision.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,14 +24,28 @@ inline constexpr double settled_halley_step = 0x1p-24;
 inline constexpr double settled_newton_step = 0x1p-40;
 inline constexpr int max_halley_steps = 200;
 
+/// No finish from one evaluation: the steps go on.
+struct no_finish {
+  std::optional<double> operator()(double, const value_and_derivatives&, double, double,
+                                   double) const {
+    return std::nullopt;
+  }
+};
+
 /// The root of `f`, decreasing on [lo, hi] with f(lo) >= 0 >= f(hi) (the
 /// caller's proof; the ends are never evaluated), from `guess`.  A root is
 /// returned only where a Newton or Halley step from an evaluated point has
 /// settled; throws std::range_error when the evaluations contradict the
 /// bracket (the bracket shrinks to nothing, or a value is not a number) or
 /// the steps do not settle.
-template <class F>
-double halley_root(F f, double guess, double lo, double hi, const char* what) {
+///
+/// Where the first step does not settle, `finish(t, f(t), next, lo, hi)`
+/// may return the root from what the evaluation at t tells of f near t (a
+/// local model accurate there), with the Halley step `next` as its start
+/// and the bracket as shrunk by f(t); std::nullopt goes on with the steps.
+template <class F, class Finish = no_finish>
+double halley_root(F f, double guess, double lo, double hi, const char* what,
+                   Finish finish = Finish()) {
   double t = std::fmin(std::fmax(guess, lo), hi);
   for (int step = 0; step < max_halley_steps; ++step) {
     const value_and_derivatives v = f(t);
@@ -55,6 +70,9 @@ double halley_root(F f, double guess, double lo, double hi, const char* what) {
     // one unit settles too.
     const double tiniest = std::numeric_limits<double>::denorm_min();
     if (std::fabs(next - t) <= settled * std::fabs(next) + tiniest) return next;
+    if (step == 0) {
+      if (const std::optional<double> root = finish(t, v, next, lo, hi)) return *root;
+    }
     if (!(next > lo && next < hi)) {
       // Geometric halving while the bracket spans decades.
       next = (lo > 0.0 && hi > 4.0 * lo) ? std::sqrt(lo) * std::sqrt(hi) : lo + (hi - lo) / 2.0;

@@ -53,7 +53,7 @@ def test_the_posterior_figure_draws_the_density_region_and_limit():
     figure, ax = plt.subplots()
     returned = effect_limit.plot.posterior(5, 1.0, cl=0.9, ax=ax)
     assert returned is ax
-    limit = command_line_limits(5, [1.0], [0.9])[0, 0]  # 8.275782200593754
+    limit = command_line_limits(5, [1.0], [0.9])[0, 0]  # 8.275782200593753
 
     density_line = ax.lines[0]
     s, density = density_line.get_xdata(), density_line.get_ydata()

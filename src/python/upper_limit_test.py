@@ -53,7 +53,7 @@ def test_scalars_and_zero_dimensional_arrays_give_a_float():
                  (np.array(5), np.array(1.0), np.array(0.9))]:
         limit = effect_limit.upper_limit(*args)
         assert type(limit) is float
-        assert limit == 8.275782200593754  # effect-limit -f csv -c 90% 5 1
+        assert limit == 8.275782200593753  # effect-limit -f csv -c 90% 5 1
     result = effect_limit.upper_limit_result(np.array(5), 1, 0.9, arithmetic="legacy")
     assert result == (8.275782585144043, "converged")  # 8.275783 as the float it is
 
@@ -77,12 +77,14 @@ def test_a_pandas_series_gives_a_series_on_its_index():
     limits = effect_limit.upper_limit(frame["Nm"], frame["b"], 0.9)
     assert isinstance(limits, pd.Series)
     assert list(limits.index) == ["run 7", "run 9"]
-    # effect-limit -f csv -c 90% 5 1 3 1.2
-    assert limits.tolist() == [8.275782200593754, 5.535761142234238]
+    # mpmath at 40 digits, from the double inputs.
+    assert limits.tolist() == pytest.approx([8.275782200593753485, 5.535761142234237031], rel=5e-16)
     table = effect_limit.upper_limits(frame["Nm"], frame["b"], [0.9, 0.95])
     assert isinstance(table, pd.DataFrame)
     assert list(table.index) == ["run 7", "run 9"] and list(table.columns) == ["90%", "95%"]
-    assert table.loc["run 9"].tolist() == [5.535761142234238, 6.605099934671917]
+    assert table.loc["run 9"].tolist() == pytest.approx(
+        [5.535761142234237031, 6.605099934671916704], rel=5e-16
+    )
 
 
 def test_several_levels_add_a_last_axis():

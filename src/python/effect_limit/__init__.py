@@ -25,7 +25,7 @@ and, for an array, the index of the first invalid element.
 
 >>> import effect_limit
 >>> effect_limit.upper_limit(5, 1.0, 0.9)
-8.275782200593754
+8.275782200593753
 >>> effect_limit.upper_limit([0, 5], [0.0, 1.0], 0.9)
 array([2.30258509, 8.2757822 ])
 """
@@ -113,7 +113,7 @@ def upper_limit(Nm, b=None, cl=0.9, *, arithmetic="exact", b_sd=0.0, b_prior="ga
     saying why.
 
     >>> upper_limit(5, 1.0, 0.9)
-    8.275782200593754
+    8.275782200593753
     >>> upper_limit(5, 1.0, [0.6827, 0.9])
     array([5.87383201, 8.2757822 ])
     >>> upper_limit(5, 1.0, 0.9, arithmetic="legacy")
