@@ -100,12 +100,16 @@ struct request {
         at_b(background > 0.0 ? gamma_tails_at(shape, d_b, background, needed)
                               : gamma_point{0.0, 1.0, -std::numeric_limits<double>::infinity(),
                                             -std::numeric_limits<double>::infinity(),
-                                            std::numeric_limits<double>::infinity()}) {}
+                                            std::numeric_limits<double>::infinity()}),
+        upper_mills_b(std::exp(at_b.log_upper_mills)),
+        hazard_b(std::exp(-at_b.log_upper_mills)) {}
   double Nm;
   double b;
   gamma_shape shape;
   double d_b;  ///< b - a
   gamma_point at_b;
+  double upper_mills_b;  ///< M(b), for the bracket of every level
+  double hazard_b;       ///< 1 / M(b), for the second-order guess
   double confidence = std::numeric_limits<double>::quiet_NaN();
   double log_alpha = std::numeric_limits<double>::quiet_NaN();  ///< log(1 - CL)
 
@@ -196,16 +200,17 @@ class series_finish {
 // and the root lies in [-log(1 - CL), -log(1 - CL) M(b)].
 double high_level_limit(const request& r) {
   const double lo = -r.log_alpha;
-  const double hi = std::fmin(-r.log_alpha * std::exp(r.at_b.log_upper_mills), DBL_MAX);
-  const double log_target = r.log_alpha + r.guess_log_upper_b();
+  const double hi = std::fmin(-r.log_alpha * r.upper_mills_b, DBL_MAX);
+  const bool near_bulk = r.d_b < quantile_guess_sigmas * r.shape.sqrt_a;
+  const double log_target = near_bulk ? r.log_alpha + r.guess_log_upper_b() : 0.0;
   double guess;
-  if (r.d_b < quantile_guess_sigmas * r.shape.sqrt_a && log_target > smallest_guess_log_tail) {
+  if (near_bulk && log_target > smallest_guess_log_tail) {
     guess = upper_quantile_guess(r.shape.a, log_target) - r.b;
   } else {
     // H(s) ~ -log(1 - CL) - h s + H''(0) s^2 / 2, H''(0) <= 0 (log-concave Q).
-    const value_and_derivatives at0 = upper_tail_derivatives(0.0, r, 0.0, r.at_b.log_upper_mills);
-    const double h = -at0.slope;
-    guess = 2.0 * lo / (h + std::sqrt(h * h - 2.0 * at0.curvature * lo));
+    const double h = r.hazard_b;
+    const double curvature = h * ((r.d_b + 1.0) / r.b - h);
+    guess = 2.0 * lo / (h + std::sqrt(h * h - 2.0 * curvature * lo));
   }
   // The point each evaluation found, for the series that may finish the search.
   gamma_point p{};
@@ -226,7 +231,7 @@ double high_level_limit(const request& r) {
     }
     const double log_mills_b = r.at_b.log_upper_mills;
     auto H = [&r, log_mills_b, &p](double s) {
-      p = r.at(s, tails_needed::mills);
+      p = r.at(s, tails_needed::upper_mills);
       const double value =
           log_density_ratio(r.Nm, r.b, s) + (p.log_upper_mills - log_mills_b) - r.log_alpha;
       return upper_tail_derivatives(value, r, s, p.log_upper_mills);

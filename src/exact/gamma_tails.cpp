@@ -228,10 +228,12 @@ double mills_sum(double a, double x) {
 gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_needed needed) {
   const solver_policy policy;
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  if (needed == tails_needed::mills && x >= (s.a - 1.0) / 4.0) {
+  const bool mills_only = needed == tails_needed::mills || needed == tails_needed::upper_mills;
+  if (mills_only && x >= (s.a - 1.0) / 4.0) {
     // The sum alone, however far above the bulk: there its terms fall fastest.
     const double sum = mills_sum(s.a, x);
-    return {nan, nan, nan, nan, std::log(sum), std::log(sum / x)};
+    return {nan, nan,           nan,
+            nan, std::log(sum), needed == tails_needed::mills ? std::log(sum / x) : nan};
   }
   if (d >= fraction_sigmas * s.sqrt_a) {
     return from_upper_mills(log_density_small(s, x), log_upper_fraction(s.a, d, x));
@@ -346,7 +348,7 @@ gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x, tails_n
       shape.uniform ? large_shape_point(shape, d, x) : small_shape_point(shape, d, x, needed);
   // Where no evaluation gave it directly, from log(Q / f) (far from the
   // bulk, where log(Q / f) is the small one).
-  if (std::isnan(p.log_scaled_upper_mills)) {
+  if (std::isnan(p.log_scaled_upper_mills) && needed != tails_needed::upper_mills) {
     p.log_scaled_upper_mills = p.log_upper_mills - std::log(x) - shape.log_scale;
   }
   return p;

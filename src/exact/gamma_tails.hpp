@@ -49,10 +49,11 @@ struct gamma_point {
 /// What a caller needs of a point to full precision, where the rest may be
 /// left out or approximate to save work.
 enum class tails_needed {
-  all,    ///< every field
-  mills,  ///< log_upper_mills and log_scaled_upper_mills; the others may be NaN
-  tails,  ///< lower, upper and their logarithms; the density and the Mills
-          ///< ratios to some 1e-15 relative
+  all,          ///< every field
+  mills,        ///< log_upper_mills and log_scaled_upper_mills; the others may be NaN
+  upper_mills,  ///< log_upper_mills alone; the others may be NaN
+  tails,        ///< lower, upper and their logarithms; the density and the Mills
+                ///< ratios to some 1e-15 relative
 };
 
 /// The tails at x = a + d, with what `needed` asks for to full precision.
