@@ -175,7 +175,13 @@ class series_finish {
       if (!std::isfinite(delta)) return std::nullopt;
       u += delta;
       const double s = t0 + u;
-      if (std::fabs(delta) > settled_newton_step * std::fabs(s)) continue;
+      // Newton's error after a step delta is about H'' delta^2 / (2 H'),
+      // with H'' as at t0: far below an ulp, the step needs no check by another.
+      const double left_by_step = std::fabs(v0.curvature / (2.0 * at.slope)) * delta * delta;
+      if (std::fabs(delta) > settled_newton_step * std::fabs(s) &&
+          !(left_by_step <= negligible_newton_error * std::fabs(s))) {
+        continue;
+      }
       const double tolerance = series_tolerance * hazard * std::fabs(s);
       if (!(s >= lo && s <= hi) || at.left_out > tolerance ||
           std::fabs(u) * error_per_unit_step > tolerance) {
@@ -190,6 +196,7 @@ class series_finish {
   static constexpr double series_hazard_error = 0x1p-46;
   static constexpr double series_tolerance = 0x1p-54;
   static constexpr int series_newton_steps = 4;
+  static constexpr double negligible_newton_error = 0x1p-62;
   const request& r_;
   const gamma_point& evaluated_;
 };
