@@ -87,7 +87,7 @@ double upper_quantile_guess(double a, double log_tail) {
 // full precision (M(b) bounds the search, no more).
 tails_needed needed_at_b(double Nm, double b, double confidence) {
   if (b >= Nm) return tails_needed::mills;
-  return confidence >= 0.5 ? tails_needed::tails : tails_needed::all;
+  return confidence >= 0.5 ? tails_needed::upper_tail : tails_needed::all;
 }
 
 // The request with what every form needs at b, for one level after another.

@@ -251,7 +251,7 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
   }
   double log_upper_mills = nan;
   double log_scaled_upper_mills = nan;
-  if (needed != tails_needed::tails) {
+  if (needed != tails_needed::tails && needed != tails_needed::upper_tail) {
     const double sum = mills_sum(s.a, x);
     log_upper_mills = std::log(sum);
     log_scaled_upper_mills = std::log(sum / x);
@@ -266,6 +266,12 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
   } else {
     upper = boost::math::gamma_q(s.a, x, policy);
     lower = 1.0 - upper;
+  }
+  if (needed == tails_needed::upper_tail) {
+    // For a bound, the logarithm by terms is close enough (its error is
+    // below 2000 eps here: a <= 201, x < 270) and costs one log.
+    const double log_density = (s.a - 1.0) * std::log(x) - x - s.log_gamma();
+    return {lower, upper, log_density, nan, std::log(upper) - log_density};
   }
   if (needed == tails_needed::tails) {
     // From the mode, x = (a - 1)(1 + t): (a - 1) log x - x is the mode's
