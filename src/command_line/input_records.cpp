@@ -38,7 +38,8 @@ std::span<const std::string> input_records::fields() const {
 
 input_records::status input_records::next() {
   for (;;) {
-    const line_reader::status got = lines_.next(line_);
+    std::string_view line;
+    const line_reader::status got = lines_.next(line);
     if (got == line_reader::status::failed) return status::failed;
     if (got == line_reader::status::end) {
       if (record_ && record_->open()) {
@@ -48,7 +49,6 @@ input_records::status input_records::next() {
       }
       return status::end;
     }
-    std::string_view line = line_;
     if (first_line_) {
       first_line_ = false;
       if (line.substr(0, byte_order_mark.size()) == byte_order_mark) {
@@ -73,7 +73,8 @@ input_records::status input_records::next() {
 
 // `end` here means: no record yet, read on.
 input_records::status input_records::start_record(std::string_view line) {
-  std::string_view content = trimmed_blanks(without_comment(line, rule_));
+  std::string_view uncommented = without_comment(line, rule_);
+  std::string_view content = trimmed_blanks(uncommented);
   if (content.empty()) return status::end;
   if (!found_) {
     found_ = forced_ ? *forced_ : detect_delimiter(content);
@@ -86,12 +87,15 @@ input_records::status input_records::start_record(std::string_view line) {
     reading_.decimal_comma = *found_ == delimiter::semicolon;
   }
   line_number_ = lines_.line_number();
-  text_.assign(content);
   reading_.decimal_comma_split = false;
+  // A line with no delimiter and no quote is cut at blanks; without quotes
+  // a delimiter is one wherever it stands.
+  const bool quoted = content.find('"') != content.npos;
   const bool cut_at_blanks =
       *found_ == delimiter::blanks ||
-      (!forced_ && !holds_delimiter(content, *found_) && content.find('"') == content.npos);
+      (!forced_ && !quoted && content.find(delimiter_char(*found_)) == content.npos);
   if (cut_at_blanks) {
+    text_.assign(content);
     cut_here_ = true;
     reading_.delimited = false;
     const blank_split split = split_at_blanks(content, cut_fields_);
@@ -107,12 +111,11 @@ input_records::status input_records::start_record(std::string_view line) {
   // The line goes to the parser with the blanks at its end, which belong to
   // a quoted field that runs on.  With tabs as the delimiter a tab at either
   // end is one, around an empty field: only spaces are dropped.
-  const std::string_view uncommented = without_comment(line, rule_);
   const char* const blanks = *found_ == delimiter::tab ? " " : " \t";
   const std::size_t start = uncommented.find_first_not_of(blanks);
   const std::size_t end = uncommented.find_last_not_of(blanks);
   text_.assign(uncommented.substr(start, end + 1 - start));
-  if (uncommented.find('"') == uncommented.npos) {
+  if (!quoted) {
     // Without quotes RFC 4180 has nothing to read but the delimiters: the
     // line is cut at once (the fuzz target holds this cut to libcsv's).
     cut_here_ = true;

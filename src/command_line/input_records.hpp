@@ -67,7 +67,6 @@ class input_records {
   bool first_line_ = true;
   bool cut_here_ = false;  // the record's fields are cut_fields_, not libcsv's
   field_list cut_fields_;
-  std::string line_;
   std::string text_;
   std::string error_;
   field_reading reading_;

@@ -76,6 +76,24 @@ line_reader::line_reader(int fd, std::function<void()> before_waiting)
   }
 }
 
+line_reader::status line_reader::next(std::string_view& line) {
+  if (begin_ < end_) {
+    const char* const first = buffer_.data() + begin_;
+    const char* const last = buffer_.data() + end_;
+    const char* const line_end = std::find(first, last, '\n');
+    const auto length = std::size_t(line_end - first);
+    if (line_end != last && length <= max_line_length) {
+      line = std::string_view(first, length);
+      begin_ += length + 1;
+      ++line_number_;
+      return status::line;
+    }
+  }
+  const status got = next(spanning_);
+  line = spanning_;
+  return got;
+}
+
 line_reader::status line_reader::next(std::string& line) {
   line.clear();
   bool any = false;

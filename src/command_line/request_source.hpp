@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace command_line {
@@ -55,6 +56,10 @@ class line_reader {
   /// input needs no LF.
   status next(std::string& line);
 
+  /// As next(std::string&), the line a view valid until the next call: into
+  /// the read buffer where the line lies whole in it, so most lines are not copied.
+  status next(std::string_view& line);
+
   /// The number of the line last read, from 1.
   std::int64_t line_number() const { return line_number_; }
 
@@ -72,6 +77,7 @@ class line_reader {
   bool at_end_ = false;
   std::int64_t line_number_ = 0;
   int error_number_ = 0;
+  std::string spanning_;  ///< a line that crosses the buffer's end, or is too long
 };
 
 }  // namespace command_line

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/scratch_file.hpp"
@@ -22,16 +23,19 @@ struct read_line {
   bool operator==(const read_line&) const = default;
 };
 
+// Line is std::string (a copy of each line) or std::string_view (a view
+// into the reader's buffer where the line lies whole in it).
+template <typename Line = std::string>
 std::vector<read_line> all_lines(int fd, int* waits = nullptr) {
   line_reader reader(fd, [waits] {
     if (waits != nullptr) ++*waits;
   });
   std::vector<read_line> lines;
-  std::string line;
+  Line line;
   for (;;) {
     const auto status = reader.next(line);
     if (status == line_reader::status::end) return lines;
-    lines.push_back({status, line, reader.line_number()});
+    lines.push_back({status, std::string(line), reader.line_number()});
   }
 }
 
@@ -61,6 +65,25 @@ TEST(LineReader, LongLineKeepsItsStartAndSkipsTheRest) {
                                            {status::line, start, 4}};
   EXPECT_EQ(all_lines(fd), expected);
   ::close(fd);
+}
+
+// Views and copies read the same lines, where a line crosses the end of the
+// 64 KiB buffer and where one is as long as allowed with a CR beyond.
+TEST(LineReader, ViewsReadWhatCopiesRead) {
+  std::string text;
+  std::vector<read_line> expected;
+  for (std::int64_t n = 1; text.size() < 200000; ++n) {
+    std::string line = std::to_string(n * 7919) + "," + std::string(std::size_t(n % 97), '5');
+    if (n == 1000) line = std::string(max_line_length, 'x') + "\r";
+    text += line + "\n";
+    expected.push_back({status::line, line, n});
+  }
+  const scratch_file file(text);
+  for (const bool views : {false, true}) {
+    const int fd = ::open(file.path().c_str(), O_RDONLY);
+    EXPECT_EQ(views ? all_lines<std::string_view>(fd) : all_lines(fd), expected) << views;
+    ::close(fd);
+  }
 }
 
 // Before a read of a pipe that would wait, and only then, the reader says
