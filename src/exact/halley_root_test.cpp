@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace exact {
@@ -31,6 +32,40 @@ TEST(HalleyRoot, ARootOutsideTheBracketThrowsRangeError) {
     EXPECT_THROW(halley_root(log_form, b.lo, b.lo, b.hi, "test"), std::range_error)
         << "[" << b.lo << ", " << b.hi << "]";
   }
+}
+
+// A finish is asked once, after the first evaluation whose step does not
+// settle, with that evaluation and the bracket it left; its answer ends the
+// search, and without one the steps go on to the same root.
+TEST(HalleyRoot, AFinishEndsTheSearchAfterTheFirstEvaluationOrLetsItGoOn) {
+  int evaluations = 0;
+  const auto counted = [&evaluations](double t) {
+    ++evaluations;
+    return log_form(t);
+  };
+  int asked = 0;
+  const auto finish = [&asked](double t, const value_and_derivatives& v, double next, double lo,
+                               double hi) -> std::optional<double> {
+    ++asked;
+    EXPECT_EQ(t, 3.0);
+    EXPECT_EQ(v.value, log_form(3.0).value);
+    EXPECT_TRUE(next > 0.0 && next < 3.0);
+    EXPECT_EQ(lo, 1e-300);
+    EXPECT_EQ(hi, 3.0);  // the value at 3 is negative: the root lies below
+    return 1.0;
+  };
+  EXPECT_EQ(halley_root(counted, 3.0, 1e-300, 1e300, "test", finish), 1.0);
+  EXPECT_EQ(evaluations, 1);
+  EXPECT_EQ(asked, 1);
+
+  evaluations = 0;
+  const auto declines = [&asked](double, const value_and_derivatives&, double, double, double) {
+    ++asked;
+    return std::optional<double>();
+  };
+  EXPECT_NEAR(halley_root(counted, 3.0, 1e-300, 1e300, "test", declines), 1.0, 4.5e-16);
+  EXPECT_GT(evaluations, 1);
+  EXPECT_EQ(asked, 2);
 }
 
 TEST(HalleyRoot, ANonNumberThrowsRangeError) {
