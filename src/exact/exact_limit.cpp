@@ -17,8 +17,10 @@
 //
 // Each H decreases in s, its slope is minus the hazard f / Q at b + s (or
 // f / P, or the density ratio), and its curvature follows from the slope, so
-// Halley steps from a Cornish-Fisher or second-order guess settle in one to
-// three evaluations.  Each search runs inside a bracket proven beside it.
+// Halley steps from a Cornish-Fisher or second-order guess settle, or the
+// Mills ratio's series at the first evaluated point finishes the search
+// (series_finish), mostly after one evaluation.  Each search runs inside a
+// bracket proven beside it.
 #include "exact/exact_limit.hpp"
 
 #include <boost/math/special_functions/erf.hpp>
@@ -138,28 +140,32 @@ struct request {
 };
 
 // H' = -hazard, H'' = hazard ((d + 1) / x - hazard): d/dx log M = (d + 1) / x - 1 / M.
-value_and_derivatives upper_tail_derivatives(double value, const request& r, double s,
-                                             double log_mills) {
-  const double hazard = std::exp(-log_mills);
+value_and_derivatives derivatives_from_hazard(double value, const request& r, double s,
+                                              double hazard) {
   const double x = r.b + s;
   return {value, -hazard, hazard * ((r.d_b + s + 1.0) / x - hazard)};
 }
 
+value_and_derivatives upper_tail_derivatives(double value, const request& r, double s,
+                                             double log_mills) {
+  return derivatives_from_hazard(value, r, s, std::exp(-log_mills));
+}
+
 // Where the first Halley step does not settle, the rest of the way needs no
 // second evaluation: H(t0 + u) = H(t0) + log(Q(x0 + u) / Q(x0)), and the
-// series of upper_tail_series.hpp gives that step from what the evaluation
-// at t0 found.  Newton's method on it settles in two or three steps.  Taken
-// only where what the series leaves out, and what the hazard's error and
-// the rounding of its first coefficient add to the step, together move s by
-// under 2^-54 of itself: an error dH moves s by dH / hazard.
+// series of upper_tail_series.hpp gives that step from the hazard the
+// evaluation at t0 found (minus its slope).  Newton's method on it settles in two or three steps.
+// Taken only where what the series leaves out, and what the hazard's error and the rounding of its
+// first coefficient add to the step, together move s by under 2^-54 of itself: an error dH moves s
+// by dH / hazard.
 class series_finish {
  public:
-  series_finish(const request& r, const gamma_point& evaluated) : r_(r), evaluated_(evaluated) {}
+  explicit series_finish(const request& r) : r_(r) {}
   std::optional<double> operator()(double t0, const value_and_derivatives& v0, double next,
                                    double lo, double hi) const {
     const double x0 = r_.b + t0;
     const double d0 = r_.d_b + t0;
-    const double hazard = std::exp(-evaluated_.log_upper_mills);
+    const double hazard = -v0.slope;
     if (!(x0 > 0.0 && hazard > 0.0 && std::isfinite(hazard))) return std::nullopt;
     const upper_tail_series series(r_.shape.a, d0, x0, hazard);
     // Relative error of the hazard (below 1e-14 in every form of
@@ -198,7 +204,6 @@ class series_finish {
   static constexpr int series_newton_steps = 4;
   static constexpr double negligible_newton_error = 0x1p-62;
   const request& r_;
-  const gamma_point& evaluated_;
 };
 
 // The bracket of every CL >= 1/2 form: the hazard f/Q increases in x (the
@@ -215,21 +220,19 @@ double high_level_limit(const request& r) {
     guess = upper_quantile_guess(r.shape.a, log_target) - r.b;
   } else {
     // H(s) ~ -log(1 - CL) - h s + H''(0) s^2 / 2, H''(0) <= 0 (log-concave Q).
-    const double h = r.hazard_b;
-    const double curvature = h * ((r.d_b + 1.0) / r.b - h);
-    guess = 2.0 * lo / (h + std::sqrt(h * h - 2.0 * curvature * lo));
+    const value_and_derivatives at0 = derivatives_from_hazard(0.0, r, 0.0, r.hazard_b);
+    const double h = -at0.slope;
+    guess = 2.0 * lo / (h + std::sqrt(h * h - 2.0 * at0.curvature * lo));
   }
-  // The point each evaluation found, for the series that may finish the search.
-  gamma_point p{};
-  const series_finish finish(r, p);
+  const series_finish finish(r);
   if (r.b >= r.Nm) {
     if (r.scaled_mills_at_b()) {
       // log M(x) - log M(b) = log(x / b) + (scaled at x - scaled at b), and
       // log(f(x) x / (f(b) b)) = -s (b - a) / b + a log1pmx(s / b): no
       // logarithm of order log x is subtracted from another.
       const double scaled_b = r.at_b.log_scaled_upper_mills;
-      auto H = [&r, scaled_b, &p](double s) {
-        p = r.at(s, tails_needed::mills);
+      auto H = [&r, scaled_b](double s) {
+        const gamma_point p = r.at(s, tails_needed::mills);
         const double value = (-s * (r.d_b / r.b) + r.shape.a * log1pmx(s / r.b)) +
                              (p.log_scaled_upper_mills - scaled_b) - r.log_alpha;
         return upper_tail_derivatives(value, r, s, p.log_upper_mills);
@@ -237,8 +240,8 @@ double high_level_limit(const request& r) {
       return halley_root(H, guess, lo, hi, "exact_upper_limit", finish);
     }
     const double log_mills_b = r.at_b.log_upper_mills;
-    auto H = [&r, log_mills_b, &p](double s) {
-      p = r.at(s, tails_needed::upper_mills);
+    auto H = [&r, log_mills_b](double s) {
+      const gamma_point p = r.at(s, tails_needed::upper_mills);
       const double value =
           log_density_ratio(r.Nm, r.b, s) + (p.log_upper_mills - log_mills_b) - r.log_alpha;
       return upper_tail_derivatives(value, r, s, p.log_upper_mills);
@@ -246,8 +249,8 @@ double high_level_limit(const request& r) {
     return halley_root(H, guess, lo, hi, "exact_upper_limit", finish);
   }
   const double log_q_b = r.at_b.log_upper();
-  auto H = [&r, log_q_b, &p](double s) {
-    p = r.at(s, tails_needed::tails);
+  auto H = [&r, log_q_b](double s) {
+    const gamma_point p = r.at(s, tails_needed::tails);
     return upper_tail_derivatives(p.log_upper() - log_q_b - r.log_alpha, r, s, p.log_upper_mills);
   };
   return halley_root(H, guess, lo, hi, "exact_upper_limit", finish);
