@@ -104,7 +104,7 @@ delimiter detect_delimiter(std::string_view content) {
 }
 
 std::string_view without_comment(std::string_view line, comment_rule rule, bool quoted) {
-  if (rule == comment_rule::none) return line;
+  if (rule == comment_rule::none || line.find('#') == line.npos) return line;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (c == '"') quoted = !quoted;

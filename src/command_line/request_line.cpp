@@ -130,6 +130,15 @@ request_line read_request_fields(std::span<const std::string> fields, std::strin
     line.value.b = *b;
     line.has_b = true;
   }
+  const bool more_columns = layout.has(column_id::b_sd) || layout.has(column_id::eff) ||
+                            layout.has(column_id::eff_sd) || layout.has(column_id::Noff) ||
+                            layout.has(column_id::tau);
+  if (!more_columns) {
+    // The plain request, as nearly every file has it: Nm and b alone.
+    if (!line.has_b && text_of(column_id::b).empty()) note("b is empty");
+    if (line.error.empty()) line.kind = line_kind::request;
+    return line;
+  }
   analysis_values& more = line.more;
   more.b_sd = real(column_id::b_sd, false);
   more.eff = real(column_id::eff, true);

@@ -85,6 +85,14 @@ Nm_value read_count(std::string_view name, std::string_view text) {
 }
 
 b_value read_nonnegative(std::string_view name, std::string_view text) {
+  // The common case, a number that begins with a digit: from_chars reads
+  // exactly the grammar below from there, so what it reads whole is read.
+  if (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+    double value = 0.0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error == std::errc() && stop == end) return {value, {}};
+  }
   const auto parts = split_decimal(text);
   if (!parts) return {0.0, value_error(name, text, "is not a number")};
   if (parts->sign == '-' && !is_zero(*parts)) return {0.0, value_error(name, text, "is negative")};
