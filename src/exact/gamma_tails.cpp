@@ -211,14 +211,15 @@ gamma_point large_shape_point(const gamma_shape& s, double d, double x) {
 // terms, no exponential, so full relative digits where the density itself
 // (Boost's, through a Lanczos sum) keeps only about 30 eps.  Summed while a
 // term can still change the sum; from x >= (a - 1) / 4 on, where no term
-// exceeds 4^a.
+// exceeds 4^a.  Each factor is divided by x, not multiplied by a rounded
+// 1 / x, whose error would bias every term alike, the j-th j times over; the
+// divisions lie off the chain of products, and cost no time.
 double mills_sum(double a, double x) {
-  const double inverse_x = 1.0 / x;
   double term = 1.0;
   double sum = 1.0;
   const auto count = std::int64_t(a);
   for (std::int64_t j = 1; j < count; ++j) {
-    term *= (a - double(j)) * inverse_x;
+    term *= (a - double(j)) / x;
     sum += term;
     if (term < 0x1p-54 * sum) break;
   }
