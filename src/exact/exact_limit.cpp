@@ -250,7 +250,7 @@ double high_level_limit(const request& r) {
   }
   const double log_q_b = r.at_b.log_upper();
   auto H = [&r, log_q_b](double s) {
-    const gamma_point p = r.at(s, tails_needed::tails);
+    const gamma_point p = r.at(s, tails_needed::upper_log);
     return upper_tail_derivatives(p.log_upper() - log_q_b - r.log_alpha, r, s, p.log_upper_mills);
   };
   return halley_root(H, guess, lo, hi, "exact_upper_limit", finish);

@@ -252,7 +252,8 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
   }
   double log_upper_mills = nan;
   double log_scaled_upper_mills = nan;
-  if (needed != tails_needed::tails && needed != tails_needed::upper_tail) {
+  const bool tails = needed == tails_needed::tails || needed == tails_needed::upper_log;
+  if (!tails && needed != tails_needed::upper_tail) {
     const double sum = mills_sum(s.a, x);
     log_upper_mills = std::log(sum);
     log_scaled_upper_mills = std::log(sum / x);
@@ -274,14 +275,15 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
     const double log_density = (s.a - 1.0) * std::log(x) - x - s.log_gamma();
     return {lower, upper, log_density, nan, std::log(upper) - log_density};
   }
-  if (needed == tails_needed::tails) {
+  if (tails) {
     // From the mode, x = (a - 1)(1 + t): (a - 1) log x - x is the mode's
     // value plus (a - 1) log1pmx(t), where nothing large cancels; within a
     // few eps, where the logarithm by terms loses up to 2000.
     const double n = s.a - 1.0;
     const double log_density = s.log_mode_density + n * log1pmx((d + 1.0) / n);
-    return {lower, upper, log_density, std::log(lower) - log_density,
-            std::log(upper) - log_density};
+    const double log_lower_mills =
+        needed == tails_needed::tails ? std::log(lower) - log_density : nan;
+    return {lower, upper, log_density, log_lower_mills, std::log(upper) - log_density};
   }
   const double log_density = std::log(upper) - log_upper_mills;
   return {lower,           upper,
@@ -355,7 +357,8 @@ gamma_point gamma_tails_at(const gamma_shape& shape, double d, double x, tails_n
       shape.uniform ? large_shape_point(shape, d, x) : small_shape_point(shape, d, x, needed);
   // Where no evaluation gave it directly, from log(Q / f) (far from the
   // bulk, where log(Q / f) is the small one).
-  if (std::isnan(p.log_scaled_upper_mills) && needed != tails_needed::upper_mills) {
+  if (std::isnan(p.log_scaled_upper_mills) && needed != tails_needed::upper_mills &&
+      needed != tails_needed::upper_log) {
     p.log_scaled_upper_mills = p.log_upper_mills - std::log(x) - shape.log_scale;
   }
   return p;

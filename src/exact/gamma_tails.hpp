@@ -56,6 +56,8 @@ enum class tails_needed {
                 ///< bound's), log_lower_mills may be NaN
   tails,        ///< lower, upper and their logarithms; the density and the Mills
                 ///< ratios to some 1e-15 relative
+  upper_log,    ///< as tails, but log_lower_mills and log_scaled_upper_mills may
+                ///< be NaN: what log Q and its slope need
 };
 
 /// The tails at x = a + d, with what `needed` asks for to full precision.
