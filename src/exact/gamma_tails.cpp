@@ -207,23 +207,63 @@ gamma_point large_shape_point(const gamma_shape& s, double d, double x) {
   return from_lower_mills(log_density, log_lower_fraction(s.a, x));
 }
 
+// x * r - 1 for r = 1 / x rounded, exactly (Dekker's product, without a
+// fused multiply-add): the relative error of r.  For 0 < x < 2^40.
+double reciprocal_error(double x, double r) {
+  const auto split = [](double v, double& high, double& low) {
+    const double c = 134217729.0 * v;  // 2^27 + 1
+    high = c - (c - v);
+    low = v - high;
+  };
+  double x_high;
+  double x_low;
+  double r_high;
+  double r_low;
+  split(x, x_high, x_low);
+  split(r, r_high, r_low);
+  const double product = x * r;
+  const double error =
+      ((x_high * r_high - product) + x_high * r_low + x_low * r_high) + x_low * r_low;
+  return (product - 1.0) + error;  // product - 1 is exact: product is within an ulp of 1
+}
+
 // For integer a, M = Q / f = sum over j < a of (a-1)! / ((a-1-j)! x^j): positive
 // terms, no exponential, so full relative digits where the density itself
 // (Boost's, through a Lanczos sum) keeps only about 30 eps.  Summed while a
 // term can still change the sum; from x >= (a - 1) / 4 on, where no term
-// exceeds 4^a.  Each factor is divided by x, not multiplied by a rounded
-// 1 / x, whose error would bias every term alike, the j-th j times over; the
-// divisions lie off the chain of products, and cost no time.
+// exceeds 4^a.
+//
+// Two chains, of the even and of the odd terms, each term the one two
+// before times two factors multiplied off the chain: half the latency of one
+// chain.  The factors are (a - j) r with r = 1 / x rounded, r = (1 + e) / x:
+// the j-th term comes out (1 + e)^j times too large, the sum by e W, W the
+// sum of j t_j.  M's equation x M' = (x - a + 1) M - x gives W = -x M' =
+// x + (a - 1 - x) M, so the bias is taken off at the end, and what is left
+// are roundings of random sign, as many per term as one chain of divisions
+// makes.  From x = 2^40 on, where the sum has a few terms far below 1, the
+// bias is below 2^-90 of it and stays.
 double mills_sum(double a, double x) {
-  double term = 1.0;
-  double sum = 1.0;
   const auto count = std::int64_t(a);
-  for (std::int64_t j = 1; j < count; ++j) {
-    term *= (a - double(j)) / x;
-    sum += term;
-    if (term < 0x1p-54 * sum) break;
+  const double inverse_x = 1.0 / x;
+  double previous = (a - 1.0) * inverse_x;  // the last odd term's factor
+  double even = 1.0;
+  double odd = previous;
+  double even_sum = even;
+  double odd_sum = odd;
+  for (std::int64_t j = 2; j < count; j += 2) {
+    const double factor = (a - double(j)) * inverse_x;
+    even *= previous * factor;
+    even_sum += even;
+    if (j + 1 == count) break;
+    previous = (a - double(j + 1)) * inverse_x;
+    odd *= factor * previous;
+    odd_sum += odd;
+    if (odd < 0x1p-54 * even_sum) break;
   }
-  return sum;
+  const double sum = even_sum + odd_sum;
+  if (!(x < 0x1p40)) return sum;
+  const double weighted = x + (a - 1.0 - x) * sum;
+  return sum - reciprocal_error(x, inverse_x) * weighted;
 }
 
 gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_needed needed) {
