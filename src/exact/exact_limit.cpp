@@ -68,8 +68,9 @@ std::string number_text(double value) {
 // a^(-3/2) (DiDonato and Morris, 1986).  Near the bulk it is some 10^3 times
 // closer than Wilson-Hilferty's cube (2e-8 standard deviations at a = 101,
 // 1e-10 at a = 1001, z = 1), close enough that one Halley step settles.
-double gamma_quantile_guess(double a, double z) {
-  const double root_a = std::sqrt(a);
+double gamma_quantile_guess(const gamma_shape& shape, double z) {
+  const double a = shape.a;
+  const double root_a = shape.sqrt_a;
   const double z2 = z * z;
   return a + z * root_a + (z2 - 1.0) / 3.0 + z * (z2 - 7.0) / (36.0 * root_a) -
          (z2 * (3.0 * z2 + 7.0) - 16.0) / (810.0 * a) +
@@ -78,10 +79,10 @@ double gamma_quantile_guess(double a, double z) {
 
 // The x at which the gamma distribution of shape a has the upper tail
 // exp(log_tail).
-double upper_quantile_guess(double a, double log_tail) {
+double upper_quantile_guess(const gamma_shape& shape, double log_tail) {
   const double z =
       std::sqrt(2.0) * boost::math::erfc_inv(2.0 * std::exp(log_tail), solver_policy());
-  return gamma_quantile_guess(a, z);
+  return gamma_quantile_guess(shape, z);
 }
 
 // At or above the mode every form reads M(b) alone (log Q(n, b) only
@@ -104,7 +105,8 @@ struct request {
                                             -std::numeric_limits<double>::infinity(),
                                             std::numeric_limits<double>::infinity()}),
         upper_mills_b(std::exp(at_b.log_upper_mills)),
-        hazard_b(std::exp(-at_b.log_upper_mills)) {}
+        hazard_b(std::exp(-at_b.log_upper_mills)),
+        log_upper_b(at_b.log_upper()) {}
   double Nm;
   double b;
   gamma_shape shape;
@@ -112,18 +114,23 @@ struct request {
   gamma_point at_b;
   double upper_mills_b;  ///< M(b), for the bracket of every level
   double hazard_b;       ///< 1 / M(b), for the second-order guess
+  double log_upper_b;    ///< log Q(n, b) where at_b has the tails; NaN where it has not
   double confidence = std::numeric_limits<double>::quiet_NaN();
   double log_alpha = std::numeric_limits<double>::quiet_NaN();  ///< log(1 - CL)
 
-  void set_level(double level) {
+  void set_level(double level, double log_of_alpha) {
     confidence = level;
-    log_alpha = std::log1p(-level);
+    log_alpha = log_of_alpha;
   }
   /// log Q(n, b) to a guess's precision: from M(b) and the density's
-  /// logarithm by terms where the tails were left out.
+  /// logarithm by terms where the tails were left out (once per request).
   double guess_log_upper_b() const {
-    if (!std::isnan(at_b.log_density)) return at_b.log_upper();
-    return (shape.a - 1.0) * std::log(b) - b - shape.log_gamma() + at_b.log_upper_mills;
+    if (!std::isnan(at_b.log_density)) return log_upper_b;
+    if (std::isnan(guess_log_upper_b_)) {
+      guess_log_upper_b_ =
+          (shape.a - 1.0) * std::log(b) - b - shape.log_gamma() + at_b.log_upper_mills;
+    }
+    return guess_log_upper_b_;
   }
   gamma_point at(double s, tails_needed needed) const {
     return gamma_tails_at(shape, d_b + s, b + s, needed);
@@ -137,6 +144,9 @@ struct request {
     return scaled_mills_at_b() ? std::exp(at_b.log_scaled_upper_mills) * b * shape.scale
                                : std::exp(at_b.log_upper_mills);
   }
+
+ private:
+  mutable double guess_log_upper_b_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 // H' = -hazard, H'' = hazard ((d + 1) / x - hazard): d/dx log M = (d + 1) / x - 1 / M.
@@ -217,7 +227,7 @@ double high_level_limit(const request& r) {
   const double log_target = near_bulk ? r.log_alpha + r.guess_log_upper_b() : 0.0;
   double guess;
   if (near_bulk && log_target > smallest_guess_log_tail) {
-    guess = upper_quantile_guess(r.shape.a, log_target) - r.b;
+    guess = upper_quantile_guess(r.shape, log_target) - r.b;
   } else {
     // H(s) ~ -log(1 - CL) - h s + H''(0) s^2 / 2, H''(0) <= 0 (log-concave Q).
     const value_and_derivatives at0 = derivatives_from_hazard(0.0, r, 0.0, r.hazard_b);
@@ -248,7 +258,7 @@ double high_level_limit(const request& r) {
     };
     return halley_root(H, guess, lo, hi, "exact_upper_limit", finish);
   }
-  const double log_q_b = r.at_b.log_upper();
+  const double log_q_b = r.log_upper_b;
   auto H = [&r, log_q_b](double s) {
     const gamma_point p = r.at(s, tails_needed::upper_log);
     return upper_tail_derivatives(p.log_upper() - log_q_b - r.log_alpha, r, s, p.log_upper_mills);
@@ -262,7 +272,7 @@ double high_level_limit(const request& r) {
 // >= 1 (the median lies below a, and one more standard deviation holds more
 // than 0.3 of the mass).
 double difference_limit(const request& r) {
-  const double log_mass = std::log(r.confidence) + r.at_b.log_upper();
+  const double log_mass = std::log(r.confidence) + r.log_upper_b;
   const double log_target =
       log_mass + std::log1p(r.b > 0.0 ? std::exp(r.at_b.log_lower() - log_mass) : 0.0);
   const double a = r.shape.a;
@@ -273,7 +283,7 @@ double difference_limit(const request& r) {
   if (small_x > 0.1 * a && log_target > smallest_guess_log_tail) {
     const double z =
         -std::sqrt(2.0) * boost::math::erfc_inv(2.0 * std::exp(log_target), solver_policy());
-    guess = gamma_quantile_guess(a, z);
+    guess = gamma_quantile_guess(r.shape, z);
   }
   guess -= r.b;
   auto H = [&r, log_target](double s) {
@@ -327,11 +337,11 @@ double mass_limit(const request& r) {
   return halley_root(H, guess, lo, hi, "exact_upper_limit");
 }
 
-double solve_level(request& r, double confidence) {
-  r.set_level(confidence);
+double solve_level(request& r, double confidence, double log_alpha) {
+  r.set_level(confidence, log_alpha);
   if (confidence >= 0.5) return high_level_limit(r);
-  if (r.b < r.Nm && r.at_b.log_lower() <= std::log(difference_form_share) + std::log(confidence) +
-                                              r.at_b.log_upper()) {
+  if (r.b < r.Nm && r.at_b.log_lower() <=
+                        std::log(difference_form_share) + std::log(confidence) + r.log_upper_b) {
     return difference_limit(r);
   }
   return mass_limit(r);
@@ -339,19 +349,19 @@ double solve_level(request& r, double confidence) {
 
 // One evaluation at b serves every level that needs the same of it, so each
 // level's limit has the bits it has alone.
-void solve(std::int64_t Nm, double b, const double* confidences, std::size_t count,
-           double* limits) {
+void solve(std::int64_t Nm, double b, const double* confidences, const double* log_alphas,
+           std::size_t count, double* limits) {
   std::optional<request> high;
   std::optional<request> low;
   for (std::size_t i = 0; i < count; ++i) {
     const double confidence = confidences[i];
     if (Nm == 0) {
-      limits[i] = -std::log1p(-confidence);
+      limits[i] = -log_alphas[i];
       continue;
     }
     std::optional<request>& r = confidence >= 0.5 ? high : low;
     if (!r) r.emplace(Nm, b, needed_at_b(double(Nm), b, confidence));
-    limits[i] = solve_level(*r, confidence);
+    limits[i] = solve_level(*r, confidence, log_alphas[i]);
   }
 }
 
@@ -373,17 +383,23 @@ void check_domain(std::int64_t Nm, double b, const double* confidences, std::siz
 
 }  // namespace
 
+double log_alpha(double confidence) {
+  return std::log1p(-confidence);
+}
+
 double exact_upper_limit(std::int64_t Nm, double b, double confidence) {
+  check_domain(Nm, b, &confidence, 1);
+  const double log_of_alpha = log_alpha(confidence);
   double limit;
-  exact_upper_limits(Nm, b, &confidence, 1, &limit);
+  exact_upper_limits(Nm, b, &confidence, &log_of_alpha, 1, &limit);
   return limit;
 }
 
-void exact_upper_limits(std::int64_t Nm, double b, const double* confidences, std::size_t count,
-                        double* limits) {
+void exact_upper_limits(std::int64_t Nm, double b, const double* confidences,
+                        const double* log_alphas, std::size_t count, double* limits) {
   check_domain(Nm, b, confidences, count);
   with_standard_errors("exact_upper_limit",
-                       [&] { solve(Nm, std::fabs(b), confidences, count, limits); });
+                       [&] { solve(Nm, std::fabs(b), confidences, log_alphas, count, limits); });
 }
 
 }  // namespace exact

@@ -16,10 +16,15 @@ namespace exact {
 /// search fail to settle inside its proven bracket.  Pure and thread-safe.
 double exact_upper_limit(std::int64_t Nm, double b, double confidence);
 
+/// log(1 - confidence), as the solver takes a level: computed once, it serves
+/// every request at that level.
+double log_alpha(double confidence);
+
 /// The limits at `count` levels for one request, in `limits`: each the bits
 /// exact_upper_limit gives it alone, the work at b shared between them.
-/// Throws as exact_upper_limit for any level, before any work.
-void exact_upper_limits(std::int64_t Nm, double b, const double* confidences, std::size_t count,
-                        double* limits);
+/// log_alphas[i] must be log_alpha(confidences[i]).  Throws as
+/// exact_upper_limit for any level, before any work.
+void exact_upper_limits(std::int64_t Nm, double b, const double* confidences,
+                        const double* log_alphas, std::size_t count, double* limits);
 
 }  // namespace exact

@@ -231,6 +231,8 @@ TEST(ExactLimit, ArgumentsOutsideTheDomainThrowDomainError) {
 TEST(ExactLimit, LevelsTogetherHaveTheBitsOfEachAlone) {
   const double levels[] = {0.9, 1e-6, 0.6827, 0.25, 0.9545, 0.5, 0.9999};
   constexpr std::size_t count = std::size(levels);
+  double log_alphas[count];
+  for (std::size_t i = 0; i < count; ++i) log_alphas[i] = exact::log_alpha(levels[i]);
   const struct {
     std::int64_t Nm;
     double b;
@@ -240,7 +242,7 @@ TEST(ExactLimit, LevelsTogetherHaveTheBitsOfEachAlone) {
                   {2147483647, 0.0}};
   for (const auto& r : requests) {
     double together[count];
-    exact::exact_upper_limits(r.Nm, r.b, levels, count, together);
+    exact::exact_upper_limits(r.Nm, r.b, levels, log_alphas, count, together);
     for (std::size_t i = 0; i < count; ++i) {
       EXPECT_EQ(together[i], exact::exact_upper_limit(r.Nm, r.b, levels[i]))
           << "Nm " << r.Nm << " b " << r.b << " level " << levels[i];
@@ -248,8 +250,11 @@ TEST(ExactLimit, LevelsTogetherHaveTheBitsOfEachAlone) {
   }
   // A level outside the domain refuses the whole request, whatever its place.
   const double with_bad[] = {0.9, 1.5, 0.6827};
+  const double bad_log_alphas[] = {log_alphas[0], std::numeric_limits<double>::quiet_NaN(),
+                                   log_alphas[2]};
   double limits[3] = {-1.0, -1.0, -1.0};
-  EXPECT_THROW(exact::exact_upper_limits(5, 1.0, with_bad, 3, limits), std::domain_error);
+  EXPECT_THROW(exact::exact_upper_limits(5, 1.0, with_bad, bad_log_alphas, 3, limits),
+               std::domain_error);
   EXPECT_EQ(limits[0], -1.0);
 }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "effect-limit/limit.hpp"
 #include "exact/exact_limit.hpp"
@@ -74,15 +76,27 @@ limit_result compute(std::int64_t Nm, double b, double confidence, arithmetic ho
   return {double(r.value), end_of(r.stop)};
 }
 
+// log(1 - CL) of each level, once for every request; NaN for a level
+// outside (0, 1), which its request's check refuses before it is used.
+std::vector<double> log_alphas(const double* confidences, std::size_t count) {
+  std::vector<double> logs(count, std::numeric_limits<double>::quiet_NaN());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (std::isgreater(confidences[i], 0.0) && std::isless(confidences[i], 1.0)) {
+      logs[i] = exact::log_alpha(confidences[i]);
+    }
+  }
+  return logs;
+}
+
 // The exact limits of one request at every level, the work at b shared
 // (in chunks, so that nothing is allocated).
-void exact_limits(std::int64_t Nm, double b, const double* confidences, std::size_t count,
-                  limit_result* limits) {
+void exact_limits(std::int64_t Nm, double b, const double* confidences, const double* logs,
+                  std::size_t count, limit_result* limits) {
   constexpr std::size_t chunk = 16;
   double values[chunk];
   for (std::size_t first = 0; first < count; first += chunk) {
     const std::size_t n = std::min(chunk, count - first);
-    exact::exact_upper_limits(Nm, b, confidences + first, n, values);
+    exact::exact_upper_limits(Nm, b, confidences + first, logs + first, n, values);
     for (std::size_t i = 0; i < n; ++i) limits[first + i] = {values[i], search_end::converged};
   }
 }
@@ -109,7 +123,7 @@ std::vector<limit_result> upper_limits(std::int64_t Nm, double b, const double* 
   for (std::size_t i = 0; i < count; ++i) check_arguments(Nm, b, confidences[i], how);
   std::vector<limit_result> results(count);
   if (how == arithmetic::exact) {
-    exact_limits(Nm, b, confidences, count, results.data());
+    exact_limits(Nm, b, confidences, log_alphas(confidences, count).data(), count, results.data());
     return results;
   }
   for (std::size_t i = 0; i < count; ++i) results[i] = compute(Nm, b, confidences[i], how);
@@ -129,13 +143,15 @@ void upper_limits_batch(const limit_request* requests, std::size_t count, const 
                                 std::to_string(level_count));
   }
   const floating_point_hold hold;
+  const std::vector<double> logs =
+      how == arithmetic::exact ? log_alphas(confidences, level_count) : std::vector<double>();
   for (std::size_t i = 0; i < count; ++i) {
     const limit_request& r = requests[i];
     try {
       for (std::size_t j = 0; j < level_count; ++j) check_arguments(r.Nm, r.b, confidences[j], how);
       limit_result* request_limits = limits + i * level_count;
       if (how == arithmetic::exact) {
-        exact_limits(r.Nm, r.b, confidences, level_count, request_limits);
+        exact_limits(r.Nm, r.b, confidences, logs.data(), level_count, request_limits);
       } else {
         for (std::size_t j = 0; j < level_count; ++j) {
           request_limits[j] = compute(r.Nm, r.b, confidences[j], how);
