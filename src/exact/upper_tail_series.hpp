@@ -35,6 +35,7 @@ class upper_tail_series {
   double a_minus_1_;
   double d0_plus_1_;
   double x0_;
+  double slope_at_x0_;                    ///< (d0 + 1) / x0, the linear term's slope
   std::array<double, terms + 2> ratios_;  ///< r_0 .. r_(terms + 1)
 };
 
