@@ -7,11 +7,13 @@
 // infinite once b >> Nm.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <boost/math/special_functions/gamma.hpp>
 #include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "exact/exact_limit.hpp"
 
@@ -106,28 +108,40 @@ constexpr request requests[] = {
     {"Nm2147483647_b0_CL1e_6", 2147483647, 0.0, 1e-6},
 };
 
+// Each compared benchmark is timed five times for 0.1 s, and the fastest counts: on a
+// shared machine another process only ever adds time, so the minimum is the
+// steadiest estimate of the work's own cost.  main runs the repetitions of
+// every benchmark interleaved in random order, so that a slow spell of the
+// machine falls on both sides of a comparison alike.
+constexpr int repetitions = 5;
+benchmark::internal::Benchmark* compared(benchmark::internal::Benchmark* b) {
+  return b->Unit(benchmark::kMicrosecond)
+      ->MinTime(0.1)
+      ->Repetitions(repetitions)
+      ->ReportAggregatesOnly(true)
+      ->ComputeStatistics("min", [](const std::vector<double>& times) {
+        return *std::min_element(times.begin(), times.end());
+      });
+}
+
 // main, in limit_bench.cpp, runs what is registered before it starts, and
 // prints the two side by side.
 const bool registered = [] {
   for (const request& r : requests) {
-    benchmark::RegisterBenchmark((std::string("exact_limit_level/") + r.name).c_str(),
-                                 exact_limit_level, r.Nm, r.b, r.level)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark((std::string("closed_form_level/") + r.name).c_str(),
-                                 closed_form_level, r.Nm, r.b, r.level)
-        ->Unit(benchmark::kMicrosecond);
+    compared(benchmark::RegisterBenchmark((std::string("exact_limit_level/") + r.name).c_str(),
+                                          exact_limit_level, r.Nm, r.b, r.level));
+    compared(benchmark::RegisterBenchmark((std::string("closed_form_level/") + r.name).c_str(),
+                                          closed_form_level, r.Nm, r.b, r.level));
   }
   // Once per (Nm, b): the request's name up to its level.
   std::set<std::string> pairs;
   for (const request& r : requests) {
     const std::string pair = std::string(r.name).substr(0, std::string(r.name).find("_CL"));
     if (!pairs.insert(pair).second) continue;
-    benchmark::RegisterBenchmark(("exact_three_levels/" + pair).c_str(), exact_three_levels, r.Nm,
-                                 r.b)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("closed_form_three_levels/" + pair).c_str(),
-                                 closed_form_three_levels, r.Nm, r.b)
-        ->Unit(benchmark::kMicrosecond);
+    compared(benchmark::RegisterBenchmark(("exact_three_levels/" + pair).c_str(),
+                                          exact_three_levels, r.Nm, r.b));
+    compared(benchmark::RegisterBenchmark(("closed_form_three_levels/" + pair).c_str(),
+                                          closed_form_three_levels, r.Nm, r.b));
   }
   return true;
 }();

@@ -171,7 +171,9 @@ class recording_reporter : public benchmark::ConsoleReporter {
   std::map<std::string, run_times> times;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
+      // A repeated benchmark counts by its fastest repetition.
+      const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+      if (run.run_type != Run::RT_Iteration && !fastest) continue;
       const double multiplier = benchmark::GetTimeUnitMultiplier(run.time_unit);
       times[run.run_name.function_name] = {run.GetAdjustedRealTime() / multiplier,
                                            run.GetAdjustedCPUTime() / multiplier, run.report_label};
@@ -308,7 +310,16 @@ int main(int argc, char** argv) {
   register_process_run("calculator_process/-f csv, 1000000 requests Nm<=1e4", {"-f", "csv"},
                        spread_requests(1000000), 1);
 
-  benchmark::Initialize(&argc, argv);
+  // Repetitions interleaved in random order unless the command line says otherwise.
+  std::vector<char*> arguments(argv, argv + argc);
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  const bool asked = std::any_of(arguments.begin(), arguments.end(), [](const char* a) {
+    return std::string(a).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+  });
+  if (!asked) arguments.insert(arguments.begin() + 1, interleaving.data());
+  int count = int(arguments.size());
+  arguments.push_back(nullptr);
+  benchmark::Initialize(&count, arguments.data());
   recording_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
