@@ -132,10 +132,12 @@ double log_density_large(const gamma_shape& s, double x, double half_eta2) {
 
 // Boost's density keeps full relative digits where it is normal; its
 // logarithm by terms would lose eps times the largest of them.
-double log_density_small(const gamma_shape& s, double x) {
-  const double by_terms = (s.a - 1.0) * std::log(x) - x - s.log_gamma();
+double log_density_small(const gamma_shape& s, double x, double by_terms) {
   if (by_terms < smallest_direct_log_tail || by_terms > 0.0) return by_terms;
   return std::log(boost::math::gamma_p_derivative(s.a, x, solver_policy()));
+}
+double log_density_small(const gamma_shape& s, double x) {
+  return log_density_small(s, x, (s.a - 1.0) * std::log(x) - x - s.log_gamma());
 }
 
 gamma_point from_upper_mills(double log_density, double log_upper_mills) {
@@ -280,13 +282,19 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
     return from_upper_mills(log_density_small(s, x), log_upper_fraction(s.a, d, x));
   }
   if (x < (s.a - 1.0) / 4.0) {
-    const double log_density = log_density_small(s, x);
+    const double log_x = std::log(x);
+    const double by_terms = (s.a - 1.0) * log_x - x - s.log_gamma();
     // P ~ x^a / Gamma(a + 1) far below the bulk: the fraction keeps its log.
-    if (s.a * std::log(x) - s.log_gamma() - std::log(s.a) < smallest_direct_log_tail) {
-      return from_lower_mills(log_density, log_lower_fraction(s.a, x));
+    if (s.a * log_x - s.log_gamma() - std::log(s.a) < smallest_direct_log_tail) {
+      return from_lower_mills(log_density_small(s, x, by_terms), log_lower_fraction(s.a, x));
     }
     const double lower = boost::math::gamma_p(s.a, x, policy);
     const double upper = 1.0 - lower;
+    if (needed == tails_needed::upper_tail) {
+      // A bound's density, as below.
+      return {lower, upper, by_terms, nan, std::log(upper) - by_terms};
+    }
+    const double log_density = log_density_small(s, x, by_terms);
     return {lower, upper, log_density, std::log(lower) - log_density,
             std::log(upper) - log_density};
   }
