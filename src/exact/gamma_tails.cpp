@@ -331,7 +331,11 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
     const double log_density = s.log_mode_density + n * log1pmx((d + 1.0) / n);
     const double log_lower_mills =
         needed == tails_needed::tails ? std::log(lower) - log_density : nan;
-    return {lower, upper, log_density, log_lower_mills, std::log(upper) - log_density};
+    const double log_q = std::log(upper);
+    // Where log_upper() would take log(upper), it is this one.
+    const bool known = upper >= smallest_plain_tail && upper <= 0.5;
+    return {
+        lower, upper, log_density, log_lower_mills, log_q - log_density, nan, known ? log_q : nan};
   }
   const double log_density = std::log(upper) - log_upper_mills;
   return {lower,           upper,
@@ -392,6 +396,7 @@ double gamma_point::log_lower() const {
 }
 
 double gamma_point::log_upper() const {
+  if (!std::isnan(known_log_upper)) return known_log_upper;
   if (upper >= smallest_plain_tail) return upper <= 0.5 ? std::log(upper) : std::log1p(-lower);
   return log_density + log_upper_mills;
 }

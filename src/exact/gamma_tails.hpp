@@ -38,6 +38,8 @@ struct gamma_point {
   /// log(Q / (f x scale)), scale = Gamma*(a) sqrt(2 pi / a) (1 for a <= 200):
   /// of order 1 near the bulk, where log(Q / f) carries the large log x.
   double log_scaled_upper_mills = std::numeric_limits<double>::quiet_NaN();
+  /// log Q where the evaluation took it already, as log_upper() would; NaN otherwise.
+  double known_log_upper = std::numeric_limits<double>::quiet_NaN();
   /// log P, from the smaller tail where it is normal, from the density where it is not.
   double log_lower() const;
   /// log Q, likewise.
