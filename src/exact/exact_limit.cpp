@@ -105,7 +105,6 @@ struct request {
                                             -std::numeric_limits<double>::infinity(),
                                             std::numeric_limits<double>::infinity()}),
         upper_mills_b(std::exp(at_b.log_upper_mills)),
-        hazard_b(std::exp(-at_b.log_upper_mills)),
         log_upper_b(at_b.log_upper()) {}
   double Nm;
   double b;
@@ -113,7 +112,6 @@ struct request {
   double d_b;  ///< b - a
   gamma_point at_b;
   double upper_mills_b;  ///< M(b), for the bracket of every level
-  double hazard_b;       ///< 1 / M(b), for the second-order guess
   double log_upper_b;    ///< log Q(n, b) where at_b has the tails; NaN where it has not
   double confidence = std::numeric_limits<double>::quiet_NaN();
   double log_alpha = std::numeric_limits<double>::quiet_NaN();  ///< log(1 - CL)
@@ -121,6 +119,11 @@ struct request {
   void set_level(double level, double log_of_alpha) {
     confidence = level;
     log_alpha = log_of_alpha;
+  }
+  /// 1 / M(b), for the second-order guess (once per request, where asked).
+  double hazard_b() const {
+    if (std::isnan(hazard_b_)) hazard_b_ = std::exp(-at_b.log_upper_mills);
+    return hazard_b_;
   }
   /// log Q(n, b) to a guess's precision: from M(b) and the density's
   /// logarithm by terms where the tails were left out (once per request).
@@ -146,6 +149,7 @@ struct request {
   }
 
  private:
+  mutable double hazard_b_ = std::numeric_limits<double>::quiet_NaN();
   mutable double guess_log_upper_b_ = std::numeric_limits<double>::quiet_NaN();
 };
 
@@ -230,7 +234,7 @@ double high_level_limit(const request& r) {
     guess = upper_quantile_guess(r.shape, log_target) - r.b;
   } else {
     // H(s) ~ -log(1 - CL) - h s + H''(0) s^2 / 2, H''(0) <= 0 (log-concave Q).
-    const value_and_derivatives at0 = derivatives_from_hazard(0.0, r, 0.0, r.hazard_b);
+    const value_and_derivatives at0 = derivatives_from_hazard(0.0, r, 0.0, r.hazard_b());
     const double h = -at0.slope;
     guess = 2.0 * lo / (h + std::sqrt(h * h - 2.0 * at0.curvature * lo));
   }
