@@ -268,6 +268,25 @@ double mills_sum(double a, double x) {
   return sum - reciprocal_error(x, inverse_x) * weighted;
 }
 
+// P(a, x) below the bulk, where it is under 2^-26, to some 2^-65 absolute:
+// all that log Q = log1p(-P) at b asks of it when it only bounds the search.
+// P = f x / a times the sum over k of x^k / ((a + 1) ... (a + k)), each
+// ratio below r = x / (a + 1) < 1, so what a term leaves out is below it
+// times r / (1 - r).  The density by terms (its error below 2000 eps, see
+// small_shape_point) costs under 2^-26 2000 eps.  NaN where P may be larger.
+double small_lower_tail(double a, double x, double log_density) {
+  const double r = x / (a + 1.0);
+  double term = std::exp(log_density) * x / a;
+  if (!(term < 0x1p-26 * (1.0 - r))) return std::numeric_limits<double>::quiet_NaN();
+  const double enough = 0x1p-66 * (1.0 - r) / r;
+  double sum = term;
+  for (double n = a + 1.0; term > enough; n += 1.0) {
+    term *= x / n;
+    sum += term;
+  }
+  return sum;
+}
+
 gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_needed needed) {
   const solver_policy policy;
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -288,12 +307,15 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
     if (s.a * log_x - s.log_gamma() - std::log(s.a) < smallest_direct_log_tail) {
       return from_lower_mills(log_density_small(s, x, by_terms), log_lower_fraction(s.a, x));
     }
-    const double lower = boost::math::gamma_p(s.a, x, policy);
-    const double upper = 1.0 - lower;
     if (needed == tails_needed::upper_tail) {
-      // A bound's density, as below.
+      // A bound's density, as below, and P to what log Q needs.
+      double lower = small_lower_tail(s.a, x, by_terms);
+      if (std::isnan(lower)) lower = boost::math::gamma_p(s.a, x, policy);
+      const double upper = 1.0 - lower;
       return {lower, upper, by_terms, nan, std::log(upper) - by_terms};
     }
+    const double lower = boost::math::gamma_p(s.a, x, policy);
+    const double upper = 1.0 - lower;
     const double log_density = log_density_small(s, x, by_terms);
     return {lower, upper, log_density, std::log(lower) - log_density,
             std::log(upper) - log_density};
@@ -305,6 +327,16 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
     const double sum = mills_sum(s.a, x);
     log_upper_mills = std::log(sum);
     log_scaled_upper_mills = std::log(sum / x);
+  }
+  if (needed == tails_needed::upper_tail && d < 0.0) {
+    // For a bound, the logarithm by terms is close enough (its error is
+    // below 2000 eps here: a <= 201, x < 270) and costs one log; and P only
+    // to what log Q needs.
+    const double log_density = (s.a - 1.0) * std::log(x) - x - s.log_gamma();
+    double lower = small_lower_tail(s.a, x, log_density);
+    if (std::isnan(lower)) lower = boost::math::gamma_p(s.a, x, policy);
+    const double upper = 1.0 - lower;
+    return {lower, upper, log_density, nan, std::log(upper) - log_density};
   }
   // The smaller tail directly, the other as its complement: near the median
   // both exceed 1/3, so the complement costs no relative digits.

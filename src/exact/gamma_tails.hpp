@@ -54,8 +54,9 @@ enum class tails_needed {
   all,          ///< every field
   mills,        ///< log_upper_mills and log_scaled_upper_mills; the others may be NaN
   upper_mills,  ///< log_upper_mills alone; the others may be NaN
-  upper_tail,   ///< upper, lower and log Q; log_upper_mills to some 1e-12 (a
-                ///< bound's), log_lower_mills may be NaN
+  upper_tail,   ///< upper and log Q; lower to 2^-65 absolute where below 2^-26;
+                ///< log_upper_mills to some 1e-12 (a bound's); log_lower_mills
+                ///< may be NaN
   tails,        ///< lower, upper and their logarithms; the density and the Mills
                 ///< ratios to some 1e-15 relative
   upper_log,    ///< as tails, but log_lower_mills and log_scaled_upper_mills may

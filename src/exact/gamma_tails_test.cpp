@@ -55,4 +55,30 @@ TEST(GammaTails, MillsRatioAgreesWithHighPrecision) {
   }
 }
 
+// P(a, x) below the bulk, where the solver asks at b (below the count, at
+// levels from 1/2) only what log Q = log1p(-P) needs: mpmath's
+// gammainc(a, 0, x, regularized=True) at 40 digits.  Where P < 2^-26 it is
+// summed to that need, 2^-65 absolute (not to its own last digits), above
+// by Boost.
+struct lower_row {
+  double a;
+  double x;
+  double lower;
+};
+constexpr lower_row lower_rows[] = {
+    {6, 0.1, 1.274898692229791884981333e-9},       {21, 3.0, 1.179044819414563916616106e-11},
+    {51, 20.0, 4.82873748227937637746337e-9},      {101, 50.0, 1.569745972437395267606756e-10},
+    {101, 62.5, 0.000004662939893124518416410217},
+};
+
+TEST(GammaTails, LowerTailForTheBoundAtB) {
+  for (const lower_row& row : lower_rows) {
+    const exact::gamma_shape shape(row.a);
+    const exact::gamma_point p =
+        exact::gamma_tails_at(shape, row.x - row.a, row.x, exact::tails_needed::upper_tail);
+    EXPECT_NEAR(p.lower, row.lower, 0x1p-65) << "a " << row.a << ", x " << row.x;
+    EXPECT_NEAR(p.log_upper(), std::log1p(-row.lower), 0x1p-65) << "a " << row.a << ", x " << row.x;
+  }
+}
+
 }  // namespace
