@@ -56,12 +56,14 @@ double halley_root(F f, double guess, double lo, double hi, const char* what,
     } else {
       hi = t;
     }
-    const double newton = -v.value / v.slope;
-    const double correction = 1.0 - v.value * v.curvature / (2.0 * v.slope * v.slope);
-    double next = t + newton / correction;
+    // Halley's step -f / (f' (1 - f f'' / (2 f'^2))) as one division; taken
+    // where that factor is at least 1/2 (f f'' <= f'^2), else Newton's.
+    const double slope_squared = v.slope * v.slope;
+    const double value_curvature = v.value * v.curvature;
+    double next = t - 2.0 * v.value * v.slope / (2.0 * slope_squared - value_curvature);
     double settled = settled_halley_step;
-    if (!(correction >= 0.5 && next >= lo && next <= hi)) {
-      next = t + newton;
+    if (!(value_curvature <= slope_squared && next >= lo && next <= hi)) {
+      next = t - v.value / v.slope;
       settled = settled_newton_step;
     }
     // A settled step from an evaluated point ends the search even where
