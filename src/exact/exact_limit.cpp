@@ -104,7 +104,8 @@ struct request {
                               : gamma_point{0.0, 1.0, -std::numeric_limits<double>::infinity(),
                                             -std::numeric_limits<double>::infinity(),
                                             std::numeric_limits<double>::infinity()}),
-        upper_mills_b(std::exp(at_b.log_upper_mills)),
+        upper_mills_b(std::isnan(at_b.known_upper_mills) ? std::exp(at_b.log_upper_mills)
+                                                         : at_b.known_upper_mills),
         log_upper_b(at_b.log_upper()) {}
   double Nm;
   double b;

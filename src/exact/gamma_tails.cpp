@@ -294,8 +294,9 @@ gamma_point small_shape_point(const gamma_shape& s, double d, double x, tails_ne
   if (mills_only && x >= (s.a - 1.0) / 4.0) {
     // The sum alone, however far above the bulk: there its terms fall fastest.
     const double sum = mills_sum(s.a, x);
-    return {nan, nan,           nan,
-            nan, std::log(sum), needed == tails_needed::mills ? std::log(sum / x) : nan};
+    return {
+        nan, nan, nan, nan, std::log(sum), needed == tails_needed::mills ? std::log(sum / x) : nan,
+        nan, sum};
   }
   if (d >= fraction_sigmas * s.sqrt_a) {
     return from_upper_mills(log_density_small(s, x), log_upper_fraction(s.a, d, x));

@@ -40,6 +40,8 @@ struct gamma_point {
   double log_scaled_upper_mills = std::numeric_limits<double>::quiet_NaN();
   /// log Q where the evaluation took it already, as log_upper() would; NaN otherwise.
   double known_log_upper = std::numeric_limits<double>::quiet_NaN();
+  /// Q / f where the evaluation summed it; NaN otherwise.
+  double known_upper_mills = std::numeric_limits<double>::quiet_NaN();
   /// log P, from the smaller tail where it is normal, from the density where it is not.
   double log_lower() const;
   /// log Q, likewise.
