@@ -162,8 +162,11 @@ value_and_derivatives derivatives_from_hazard(double value, const request& r, do
 }
 
 value_and_derivatives upper_tail_derivatives(double value, const request& r, double s,
-                                             double log_mills) {
-  return derivatives_from_hazard(value, r, s, std::exp(-log_mills));
+                                             const gamma_point& p) {
+  // The hazard f / Q: 1 / M where the evaluation summed M itself.
+  const double hazard =
+      std::isnan(p.known_upper_mills) ? std::exp(-p.log_upper_mills) : 1.0 / p.known_upper_mills;
+  return derivatives_from_hazard(value, r, s, hazard);
 }
 
 // Where the first Halley step does not settle, the rest of the way needs no
@@ -250,7 +253,7 @@ double high_level_limit(const request& r) {
         const gamma_point p = r.at(s, tails_needed::mills);
         const double value = (-s * (r.d_b / r.b) + r.shape.a * log1pmx(s / r.b)) +
                              (p.log_scaled_upper_mills - scaled_b) - r.log_alpha;
-        return upper_tail_derivatives(value, r, s, p.log_upper_mills);
+        return upper_tail_derivatives(value, r, s, p);
       };
       return halley_root(H, guess, lo, hi, "exact_upper_limit", finish);
     }
@@ -259,14 +262,14 @@ double high_level_limit(const request& r) {
       const gamma_point p = r.at(s, tails_needed::upper_mills);
       const double value =
           log_density_ratio(r.Nm, r.b, s) + (p.log_upper_mills - log_mills_b) - r.log_alpha;
-      return upper_tail_derivatives(value, r, s, p.log_upper_mills);
+      return upper_tail_derivatives(value, r, s, p);
     };
     return halley_root(H, guess, lo, hi, "exact_upper_limit", finish);
   }
   const double log_q_b = r.log_upper_b;
   auto H = [&r, log_q_b](double s) {
     const gamma_point p = r.at(s, tails_needed::upper_log);
-    return upper_tail_derivatives(p.log_upper() - log_q_b - r.log_alpha, r, s, p.log_upper_mills);
+    return upper_tail_derivatives(p.log_upper() - log_q_b - r.log_alpha, r, s, p);
   };
   return halley_root(H, guess, lo, hi, "exact_upper_limit", finish);
 }
