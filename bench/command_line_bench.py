@@ -15,8 +15,8 @@ the process and its children) and the real time of
     effect-limit   -f csv --wide -j 1 -i FILE > OUT, and the same with -j 2
 
 at the three levels 68.27 %, 90 % and 95.45 %, each the best of REPEATS runs
-(environment variable, default 2).  Printed: the times, the ratio of
-SciPy's CPU time to -j 1's, the ratio of -j 1's real time to -j 2's (the
+(environment variable, default 2), the three commands taking turns.  Printed:
+the times, the ratio of SciPy's CPU time to -j 1's, the ratio of -j 1's real time to -j 2's (the
 throughput two threads give), and where SciPy's limit is finite the largest
 relative difference between the two on the first 10**4 requests.
 """
@@ -53,9 +53,15 @@ def timed(command, output):
     return usage.ru_utime + usage.ru_stime, real
 
 
-def best(command, output, repeats):
-    runs = [timed(command, output) for _ in range(repeats)]
-    return min(cpu for cpu, _ in runs), min(real for _, real in runs)
+def best(runs, repeats):
+    """Each (command, output) run REPEATS times, the rounds interleaved so that
+    a slow spell of a shared machine falls on every command alike; for each,
+    its least CPU and real times."""
+    times = [[] for _ in runs]
+    for _ in range(repeats):
+        for i, (command, output) in enumerate(runs):
+            times[i].append(timed(command, output))
+    return [(min(cpu for cpu, _ in t), min(real for _, real in t)) for t in times]
 
 
 def largest_difference(ours, theirs, rows=10**4):
@@ -84,12 +90,10 @@ def main():
                        header="Nm,b", comments="")
             theirs = os.path.join(scratch, "scipy.csv")
             ours = os.path.join(scratch, "ours.csv")
-            scipy_cpu, scipy_real = best(
-                [sys.executable, os.path.join(HERE, "scipy_limits.py"), requests, theirs],
-                theirs, repeats)
             command = [binary, "-f", "csv", "--wide", "-i", requests]
-            one_cpu, one_real = best(command + ["-j", "1"], ours, repeats)
-            two_cpu, two_real = best(command + ["-j", "2"], ours, repeats)
+            (scipy_cpu, scipy_real), (one_cpu, one_real), (two_cpu, two_real) = best(
+                [([sys.executable, os.path.join(HERE, "scipy_limits.py"), requests, theirs], theirs),
+                 (command + ["-j", "1"], ours), (command + ["-j", "2"], ours)], repeats)
             difference, compared = largest_difference(ours, theirs)
             shown = f"{difference:.1e} over {compared} limits" if compared else "scipy: none finite"
             print(f"{region:14} {scipy_cpu:9.2f} {one_cpu:8.2f} {two_cpu:8.2f} "
