@@ -13,8 +13,8 @@ For n = 10**3 and 10**6 (Nm, b) pairs at the three levels 68.27 %, 90 % and
 on two samples: "moderate" (Nm uniform in 0..100, b uniform in [0, 100]) and
 "b >> Nm" (Nm uniform in 0..20, b uniform in [100, 5000]), where
 gammaincc(Nm + 1, b) underflows and the closed form gives inf or NaN.  Each
-time is the best of several runs.  Where SciPy's value is not finite,
-effect_limit's is checked against mpmath at 40 digits on a sample of those
+time is the best of several rounds, in which the three take turns.  Where
+SciPy's value is not finite, effect_limit's is checked against mpmath at 40 digits on a sample of those
 points, and its largest relative error printed.
 """
 import os
@@ -43,13 +43,18 @@ def scipy_limits(Nm, b):
     return np.stack(q, axis=-1)
 
 
-def best_time(function, repeats):
-    best = float("inf")
+def best_times(functions, repeats):
+    """The least time of each function over REPEATS rounds, the functions
+    taking turns within a round, so that a slow spell of a shared machine
+    falls on each alike; with each function's last result."""
+    best = [float("inf")] * len(functions)
+    results = [None] * len(functions)
     for _ in range(repeats):
-        start = time.perf_counter()
-        result = function()
-        best = min(best, time.perf_counter() - start)
-    return best, result
+        for i, function in enumerate(functions):
+            start = time.perf_counter()
+            results[i] = function()
+            best[i] = min(best[i], time.perf_counter() - start)
+    return list(zip(best, results))
 
 
 def reference_limit(n, b, cl):
@@ -73,12 +78,11 @@ def main():
     for kind in ("moderate", "b >> Nm"):
         for n in (10**3, 10**6):
             Nm, b = sample(kind, n, 18)
-            repeats = 20 if n <= 10**3 else 2
-            scipy_time, closed = best_time(lambda: scipy_limits(Nm, b), repeats)
-            one_time, ours = best_time(
-                lambda: effect_limit.upper_limits(Nm, b, LEVELS, threads=1), repeats)
-            all_time, ours_all = best_time(
-                lambda: effect_limit.upper_limits(Nm, b, LEVELS, threads=None), repeats)
+            repeats = 20 if n <= 10**3 else 3
+            (scipy_time, closed), (one_time, ours), (all_time, ours_all) = best_times(
+                [lambda: scipy_limits(Nm, b),
+                 lambda: effect_limit.upper_limits(Nm, b, LEVELS, threads=1),
+                 lambda: effect_limit.upper_limits(Nm, b, LEVELS, threads=None)], repeats)
             assert ours.view(np.uint64).tolist() == ours_all.view(np.uint64).tolist()
             bad = ~np.isfinite(closed)
             error = "-"
