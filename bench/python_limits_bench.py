@@ -14,8 +14,8 @@ on two samples: "moderate" (Nm uniform in 0..100, b uniform in [0, 100]) and
 "b >> Nm" (Nm uniform in 0..20, b uniform in [100, 5000]), where
 gammaincc(Nm + 1, b) underflows and the closed form gives inf or NaN.  Each
 time is the best of several rounds, in which the three take turns.  Where
-SciPy's value is not finite, effect_limit's is checked against mpmath at 40 digits on a sample of those
-points, and its largest relative error printed.
+SciPy's value is not finite, effect_limit's is checked against mpmath at 40
+digits on a sample of those points, and its largest relative error printed.
 """
 import os
 import sys
