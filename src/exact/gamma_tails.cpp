@@ -280,8 +280,8 @@ double small_lower_tail(double a, double x, double log_density) {
   if (!(term < 0x1p-26 * (1.0 - r))) return std::numeric_limits<double>::quiet_NaN();
   const double enough = 0x1p-66 * (1.0 - r) / r;
   double sum = term;
-  for (double n = a + 1.0; term > enough; n += 1.0) {
-    term *= x / n;
+  for (std::int64_t k = 1; term > enough; ++k) {
+    term *= x / (a + double(k));
     sum += term;
   }
   return sum;
