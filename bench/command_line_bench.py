@@ -15,10 +15,17 @@ the process and its children) and the real time of
     effect-limit   -f csv --wide -j 1 -i FILE > OUT, and the same with -j 2
 
 at the three levels 68.27 %, 90 % and 95.45 %, each the best of REPEATS runs
-(environment variable, default 2), the three commands taking turns.  Printed:
+(environment variable, default 2), the commands taking turns.  Printed:
 the times, the ratio of SciPy's CPU time to -j 1's, the ratio of -j 1's real time to -j 2's (the
 throughput two threads give), and where SciPy's limit is finite the largest
 relative difference between the two on the first 10**4 requests.
+
+With two usable cores, each round also runs two -j 1 processes at once, one
+pinned to each core, which share nothing: the requests both answer per
+second over those -j 1 answers alone is the most two cores give on this
+machine ("2 x -j1"), whatever the program.  On a virtual machine it can be
+well under 2, when the host runs one of the two cores slower than the other,
+or both slower while both are busy; -j 2 is then measured against it too.
 """
 import os
 import subprocess
@@ -53,15 +60,41 @@ def timed(command, output):
     return usage.ru_utime + usage.ru_stime, real
 
 
-def best(runs, repeats):
+def pair_rate(command, outputs, cores):
+    """Runs per second of two copies of `command` at once, one pinned to each
+    of `cores`: the sum of each copy's 1 / real time."""
+    start = time.perf_counter()
+    processes = {}
+    for output, core in zip(outputs, cores):
+        with open(output, "wb") as out:
+            process = subprocess.Popen(command, stdout=out,
+                                       preexec_fn=lambda core=core: os.sched_setaffinity(0, {core}))
+        processes[process.pid] = command
+    rate = 0.0
+    while processes:
+        pid, status = os.wait()
+        real = time.perf_counter() - start
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit(f"{' '.join(processes[pid])}: status {os.waitstatus_to_exitcode(status)}")
+        del processes[pid]
+        rate += 1.0 / real
+    return rate
+
+
+def best(runs, repeats, pair=None):
     """Each (command, output) run REPEATS times, the rounds interleaved so that
     a slow spell of a shared machine falls on every command alike; for each,
-    its least CPU and real times."""
+    its least CPU and real times.  With `pair` (command, outputs, cores), also
+    the highest pair_rate of it over the rounds, else None."""
     times = [[] for _ in runs]
+    rates = []
     for _ in range(repeats):
         for i, (command, output) in enumerate(runs):
             times[i].append(timed(command, output))
-    return [(min(cpu for cpu, _ in t), min(real for _, real in t)) for t in times]
+        if pair:
+            rates.append(pair_rate(*pair))
+    return [(min(cpu for cpu, _ in t), min(real for _, real in t)) for t in times], (
+        max(rates) if rates else None)
 
 
 def largest_difference(ours, theirs, rows=10**4):
@@ -80,8 +113,11 @@ def main():
     rng = np.random.default_rng(16)
     print(f"{n} requests per region, 3 levels, best of {repeats} runs; "
           f"{os.cpu_count()} cores, {len(os.sched_getaffinity(0))} usable")
+    usable = sorted(os.sched_getaffinity(0))
+    cores = usable[:2] if len(usable) >= 2 else None
     print(f"{'region':14} {'scipy cpu':>9} {'-j1 cpu':>8} {'-j2 cpu':>8} {'scipy/-j1':>9} "
-          f"{'scipy real':>10} {'-j1 real':>8} {'-j2 real':>8} {'-j1/-j2':>7}  largest difference")
+          f"{'scipy real':>10} {'-j1 real':>8} {'-j2 real':>8} {'-j1/-j2':>7} {'2 x -j1':>7}"
+          "  largest difference")
     with tempfile.TemporaryDirectory() as scratch:
         for region in REGIONS:
             Nm, b = make_requests(region, n, rng)
@@ -91,14 +127,17 @@ def main():
             theirs = os.path.join(scratch, "scipy.csv")
             ours = os.path.join(scratch, "ours.csv")
             command = [binary, "-f", "csv", "--wide", "-i", requests]
-            (scipy_cpu, scipy_real), (one_cpu, one_real), (two_cpu, two_real) = best(
+            pair = (command + ["-j", "1"], [ours + ".a", ours + ".b"], cores) if cores else None
+            times, pair_best = best(
                 [([sys.executable, os.path.join(HERE, "scipy_limits.py"), requests, theirs], theirs),
-                 (command + ["-j", "1"], ours), (command + ["-j", "2"], ours)], repeats)
+                 (command + ["-j", "1"], ours), (command + ["-j", "2"], ours)], repeats, pair)
+            (scipy_cpu, scipy_real), (one_cpu, one_real), (two_cpu, two_real) = times
+            ceiling = f"{pair_best * one_real:7.2f}" if pair_best else f"{'-':>7}"
             difference, compared = largest_difference(ours, theirs)
             shown = f"{difference:.1e} over {compared} limits" if compared else "scipy: none finite"
             print(f"{region:14} {scipy_cpu:9.2f} {one_cpu:8.2f} {two_cpu:8.2f} "
                   f"{scipy_cpu / one_cpu:9.2f} {scipy_real:10.2f} {one_real:8.2f} "
-                  f"{two_real:8.2f} {one_real / two_real:7.2f}  {shown}")
+                  f"{two_real:8.2f} {one_real / two_real:7.2f} {ceiling}  {shown}")
 
 
 if __name__ == "__main__":

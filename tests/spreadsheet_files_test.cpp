@@ -226,11 +226,12 @@ TEST(SpreadsheetFiles, HeaderFaultsAreUsageErrors) {
 }
 
 // Requests answered over threads come out as one thread writes them, byte
-// for byte: thousands of rows, many blocks, every tenth refused, each
-// refusal's message between the rows around it where both streams are one.
+// for byte: enough rows for several blocks per thread, every tenth refused,
+// each refusal's message between the rows around it where both streams are
+// one.
 TEST(SpreadsheetFiles, ThreadsWriteWhatOneThreadWrites) {
   std::string text = "id;Nm;b\n";
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 40000; ++i) {
     text += 'r';
     text += std::to_string(i);
     text += ';';
@@ -248,7 +249,7 @@ TEST(SpreadsheetFiles, ThreadsWriteWhatOneThreadWrites) {
     const auto merged_one = test_support::run_program(
         {"/bin/sh", "-c", binary + " -j 1 -f " + format + " -i " + file.path() + " 2>&1"});
     EXPECT_EQ(one.exit_status, 1);
-    EXPECT_EQ(std::count(one.err.begin(), one.err.end(), '\n'), 600);
+    EXPECT_EQ(std::count(one.err.begin(), one.err.end(), '\n'), 8000);
     for (const char* threads : {"2", "3", "8"}) {
       const auto many = run({"-j", threads, "-f", format, "-i", file.path()});
       EXPECT_EQ(many.out, one.out) << threads;

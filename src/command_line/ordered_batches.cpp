@@ -17,6 +17,11 @@ unsigned available_cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+std::size_t block_requests(unsigned threads) {
+  constexpr std::size_t in_flight = 32768;
+  return std::clamp<std::size_t>(in_flight / (2 * std::size_t(std::max(1u, threads))), 256, 4096);
+}
+
 ordered_batches::ordered_batches(unsigned threads, std::function<void(request_batch&)> answer,
                                  std::function<void(request_batch&)> write)
     : answer_(std::move(answer)), write_(std::move(write)) {
@@ -25,7 +30,7 @@ ordered_batches::ordered_batches(unsigned threads, std::function<void(request_ba
   // fills the next and writes the last; one more is being filled.
   const std::size_t in_flight = threads == 1 ? 0 : 2 * std::size_t(threads);
   for (std::size_t i = 0; i < in_flight + 1; ++i) {
-    blocks_.push_back(std::make_unique<request_batch>());
+    blocks_.push_back(std::make_unique<request_batch>(block_requests(threads)));
     if (i > 0) free_.push_back(i);
   }
   done_.assign(blocks_.size(), false);

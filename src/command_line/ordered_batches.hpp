@@ -4,7 +4,9 @@
 // otherwise wait; the reading thread writes every answered block in the
 // order the blocks were handed over, so the output is byte for byte that of
 // one thread.  At most 2N blocks are in flight, and blocks are reused, so
-// memory stays flat however long the input.  With one thread the reading
+// memory stays flat however long the input.  Blocks are large: with two
+// threads each block handed over cost about 20 us of CPU time more, as much
+// as answering thirty quick requests.  With one thread the reading
 // thread answers each block itself and starts no other.
 #pragma once
 
@@ -22,6 +24,11 @@ namespace command_line {
 
 /// The threads this process may run on (its CPU affinity), at least 1.
 unsigned available_cores();
+
+/// The requests of a full block when `threads` answer them: 4096 for up to
+/// four threads, then fewer, so that at most 32768 requests are in flight,
+/// and never fewer than 256.
+std::size_t block_requests(unsigned threads);
 
 /// Answers blocks over threads, in input order.
 class ordered_batches {

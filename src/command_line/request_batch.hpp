@@ -43,13 +43,16 @@ using batch_limits_function = void (*)(const effect_limit::limit_request*, std::
 /// One block of requests.
 class request_batch {
  public:
-  /// The requests of a full block.
-  static constexpr std::size_t capacity = 256;
-  /// The bytes of carried fields and messages that make a block full.
-  static constexpr std::size_t text_capacity = 65536;
+  /// The bytes of carried fields and messages a block may hold per request
+  /// of its capacity before it counts as full.
+  static constexpr std::size_t text_per_request = 256;
+
+  /// A block that is full at `capacity` requests (at least 1).
+  explicit request_batch(std::size_t capacity)
+      : capacity_(capacity), text_capacity_(capacity * text_per_request) {}
 
   /// Whether another request would not fit.
-  bool full() const { return entries_.size() >= capacity || text_.size() >= text_capacity; }
+  bool full() const { return entries_.size() >= capacity_ || text_.size() >= text_capacity_; }
   /// Whether it holds no request.
   bool empty() const { return entries_.empty(); }
 
@@ -96,6 +99,8 @@ class request_batch {
   carried_fields carried_of(const entry& e);
   void report(const request_place& where, std::string_view message);
 
+  std::size_t capacity_;
+  std::size_t text_capacity_;
   std::vector<entry> entries_;
   std::vector<effect_limit::limit_request> requests_;  // the entries not refused, in order
   std::vector<effect_limit::limit_result> limits_;
