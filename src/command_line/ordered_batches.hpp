@@ -4,10 +4,10 @@
 // otherwise wait; the reading thread writes every answered block in the
 // order the blocks were handed over, so the output is byte for byte that of
 // one thread.  At most 2N blocks are in flight, and blocks are reused, so
-// memory stays flat however long the input.  Blocks are large: with two
-// threads each block handed over cost about 20 us of CPU time more, as much
-// as answering thirty quick requests.  With one thread the reading
-// thread answers each block itself and starts no other.
+// memory stays flat however long the input.  Blocks are large: with blocks
+// of 256 quickly answered requests, two threads spent about a quarter more
+// CPU time than one, most of it handing blocks over.  With one thread the
+// reading thread answers each block itself and starts no other.
 #pragma once
 
 #include <condition_variable>

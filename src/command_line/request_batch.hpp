@@ -48,11 +48,12 @@ class request_batch {
   static constexpr std::size_t text_per_request = 256;
 
   /// A block that is full at `capacity` requests (at least 1).
-  explicit request_batch(std::size_t capacity)
-      : capacity_(capacity), text_capacity_(capacity * text_per_request) {}
+  explicit request_batch(std::size_t capacity) : capacity_(capacity) {}
 
   /// Whether another request would not fit.
-  bool full() const { return entries_.size() >= capacity_ || text_.size() >= text_capacity_; }
+  bool full() const {
+    return entries_.size() >= capacity_ || text_.size() >= capacity_ * text_per_request;
+  }
   /// Whether it holds no request.
   bool empty() const { return entries_.empty(); }
 
@@ -100,7 +101,6 @@ class request_batch {
   void report(const request_place& where, std::string_view message);
 
   std::size_t capacity_;
-  std::size_t text_capacity_;
   std::vector<entry> entries_;
   std::vector<effect_limit::limit_request> requests_;  // the entries not refused, in order
   std::vector<effect_limit::limit_result> limits_;
