@@ -11,9 +11,10 @@ trap 'rm -rf "$tree"' EXIT
 failures=0
 
 # A tree with one include of each allowed edge, plus includes that are not
-# edges (a folder's own header, test support, the standard library).
+# edges (a folder's own header, test support, the standard library); the
+# benchmarks and fuzz targets beside src/ reach internal headers as tests do.
 make_allowed_tree() {
-  rm -rf "$tree/src"
+  rm -rf "$tree/src" "$tree/bench" "$tree/fuzz"
   local folder
   for folder in platform limit exact analysis runtime library console dialogue command_line python; do
     mkdir -p "$tree/src/$folder"
@@ -28,6 +29,10 @@ make_allowed_tree() {
   printf '#include "runtime/x.hpp"\n#include "platform/x.hpp"\n' >"$tree/src/console/a.cpp"
   printf '#include "platform/x.hpp"\n' >"$tree/src/runtime/a.cpp"
   printf '#include "limit/x.hpp"\n#include <cmath>\n' >"$tree/src/limit/a.cpp"
+  mkdir -p "$tree/bench" "$tree/fuzz/reference"
+  printf '#include "limit/x.hpp"\n#include "command_line/x.hpp"\n#include "effect-limit/limit.hpp"\n' >"$tree/bench/a.cpp"
+  printf '#include "console/x.hpp"\n#include "reference/x.hpp"\n' >"$tree/fuzz/a.cpp"
+  printf '#include "analysis/x.hpp"\n' >"$tree/fuzz/reference/b.cpp"
 }
 
 expect() {
@@ -63,6 +68,12 @@ library/a.cpp|#include "runtime/x.hpp"|library includes runtime
 limit/a.cpp|#include "exact/x.hpp"|limit includes exact
 exact/a.cpp|#include <limit/x.hpp>|exact includes limit
 analysis/a.cpp|#include "limit/x.hpp"|analysis includes limit
+analysis/b.hpp|#include "library/x.hpp"|analysis includes library
+analysis/a.cpp|#include <effect-limit/analysis.hpp>|analysis includes effect-limit
+python/b.cpp|#include "analysis/x.hpp"|python includes analysis
+python/a.cpp|#include "library/x.hpp"|python includes library
+library/a.cpp|#include "command_line/x.hpp"|library includes command_line
+exact/a.cpp|#include "analysis/x.hpp"|exact includes analysis
 platform/a.cpp|#  include "runtime/x.hpp"|platform includes runtime
 runtime/a.cpp|#include "console/x.hpp"|runtime includes console
 console/a.cpp|#include "dialogue/x.hpp"|console includes dialogue
