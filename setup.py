@@ -10,8 +10,9 @@ project() of CMakeLists.txt, as for the program, the library and pkg-config.
 
 The environment may set CMAKE_CXX_COMPILER_LAUNCHER (ccache, say) for the
 compiler, CMAKE_BUILD_PARALLEL_LEVEL for the number of jobs (default: the
-number of processors), and EFFECT_LIMIT_CMAKE_ARGS for further arguments of
-CMake's configure step.
+number of processors), EFFECT_LIMIT_CMAKE_ARGS for further arguments of
+CMake's configure step, and EFFECT_LIMIT_CMAKE_BUILD_DIR for CMake's build
+directory (default: build_temp/cmake of setuptools, under build/).
 """
 import os
 import re
@@ -43,7 +44,8 @@ class cmake_build(build_ext):
         cmake = shutil.which("cmake")
         if cmake is None:
             raise RuntimeError("effect-limit: building the package needs CMake 3.20 or later")
-        build_dir = os.path.join(os.path.abspath(self.build_temp), "cmake")
+        build_dir = os.path.abspath(os.environ.get("EFFECT_LIMIT_CMAKE_BUILD_DIR")
+                                    or os.path.join(self.build_temp, "cmake"))
         configure = [cmake, "-S", SOURCE_DIR, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
                      "-DBUILD_TESTING=OFF", "-DEFFECT_LIMIT_BENCH=OFF",
                      "-DEFFECT_LIMIT_PYTHON_REQUIRED=ON", "-DPython3_EXECUTABLE=" + sys.executable]
