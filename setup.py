@@ -18,7 +18,6 @@ import os
 import re
 import shlex
 import shutil
-import subprocess
 import sys
 import sysconfig
 
@@ -30,7 +29,8 @@ SOURCE_DIR = os.path.dirname(os.path.abspath(__file__))
 
 def project_version():
     with open(os.path.join(SOURCE_DIR, "CMakeLists.txt"), encoding="utf-8") as f:
-        found = re.findall(r"^project\(effect-limit\s+VERSION\s+([0-9.]+)\b", f.read(), re.MULTILINE)
+        found = re.findall(r"^project\(effect-limit\s+VERSION\s+([0-9.]+)\b", f.read(),
+                           re.MULTILINE)
     if len(found) != 1:
         raise RuntimeError("effect-limit: CMakeLists.txt must give the version once, in project()")
     return found[0]

@@ -15,9 +15,11 @@ CMAKE = os.environ["EFFECT_LIMIT_CMAKE"]
 PYTHON = os.environ["EFFECT_LIMIT_PYTHON"]
 BINARY = os.environ["EFFECT_LIMIT_BINARY"]
 
-# Command lines with their standard input: answers, a format, requests read
-# from the input, a refused option, the version, and a request refused in a row.
+# Command lines with their standard input: the dialogue (no argument),
+# answers, a format, requests read from the input, a refused option, the
+# version, and a request refused in a row.
 COMMAND_LINES = [
+    ([], b"5 1\n"),
     (["5", "1"], b""),
     (["-f", "json", "-c", "90%", "5", "1", "0", "0"], b""),
     (["-f", "csv", "-i", "-"], b"5 1\n3 0.5\n"),

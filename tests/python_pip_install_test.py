@@ -32,10 +32,9 @@ def project_version():
 
 
 def build_settings():
-    """This build's compiler, launcher and warning setting, from its cache."""
+    """This build's CMake cache: its compiler, launcher and warning setting."""
     with open(os.path.join(BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as f:
-        cache = dict(re.findall(r"^([A-Za-z_0-9]+):[A-Z]+=(.*)$", f.read(), re.MULTILINE))
-    return cache
+        return dict(re.findall(r"^([A-Za-z_0-9]+):[A-Z]+=(.*)$", f.read(), re.MULTILINE))
 
 
 def pip_environment(scratch):
@@ -51,8 +50,9 @@ def pip_environment(scratch):
     environment["DIST_EXTRA_CONFIG"] = config
     environment["EFFECT_LIMIT_CMAKE_BUILD_DIR"] = os.path.normpath(BUILD_DIR) + "-pip"
     cache = build_settings()
-    if cache.get("CMAKE_CXX_COMPILER_LAUNCHER") and "CMAKE_CXX_COMPILER_LAUNCHER" not in environment:
-        environment["CMAKE_CXX_COMPILER_LAUNCHER"] = cache["CMAKE_CXX_COMPILER_LAUNCHER"]
+    launcher = cache.get("CMAKE_CXX_COMPILER_LAUNCHER")
+    if launcher and "CMAKE_CXX_COMPILER_LAUNCHER" not in environment:
+        environment["CMAKE_CXX_COMPILER_LAUNCHER"] = launcher
     environment["EFFECT_LIMIT_CMAKE_ARGS"] = " ".join(
         "-D%s=%s" % (name, cache[name]) for name in ("CMAKE_CXX_COMPILER", "EFFECT_LIMIT_WERROR")
         if cache.get(name))
@@ -65,8 +65,9 @@ def venv():
     with tempfile.TemporaryDirectory(prefix="effect-limit-pip-") as scratch:
         venv = os.path.join(scratch, "venv")
         # pip itself comes from the system's site packages.
-        made = subprocess.run([PYTHON, "-m", "venv", "--system-site-packages", "--without-pip", venv],
-                              capture_output=True, text=True, env=clean_environment())
+        made = subprocess.run(
+            [PYTHON, "-m", "venv", "--system-site-packages", "--without-pip", venv],
+            capture_output=True, text=True, env=clean_environment())
         assert made.returncode == 0, made.stderr
         python = os.path.join(venv, "bin", "python")
         installed = subprocess.run(
@@ -81,8 +82,9 @@ def site_packages(venv):
 
 
 def test_pip_knows_the_installed_package_and_its_version(venv):
-    shown = subprocess.run([os.path.join(venv, "bin", "python"), "-m", "pip", "show", "-f",
-                            "effect-limit"], capture_output=True, text=True, env=clean_environment())
+    shown = subprocess.run(
+        [os.path.join(venv, "bin", "python"), "-m", "pip", "show", "-f", "effect-limit"],
+        capture_output=True, text=True, env=clean_environment())
     assert shown.returncode == 0, shown.stderr
     fields = dict(re.findall(r"^([A-Za-z-]+): ?(.*)$", shown.stdout, re.MULTILINE))
     assert fields["Name"] == "effect-limit"
@@ -97,7 +99,8 @@ def test_pip_knows_the_installed_package_and_its_version(venv):
 
 def test_the_installed_module_answers_outside_the_source_tree(venv):
     program = ("import effect_limit; print(effect_limit.__file__); "
-               "print(effect_limit.__version__); print(repr(effect_limit.upper_limit(5, 1.0, 0.9)))")
+               "print(effect_limit.__version__); "
+               "print(repr(effect_limit.upper_limit(5, 1.0, 0.9)))")
     with tempfile.TemporaryDirectory() as elsewhere:
         answer = subprocess.run([os.path.join(venv, "bin", "python"), "-c", program],
                                 capture_output=True, text=True, env=clean_environment(),
