@@ -90,4 +90,4 @@ fuzz:
 	scripts/fuzz-campaign $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(THREAD_SANITIZE_BUILD_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-pip $(SANITIZE_BUILD_DIR) $(THREAD_SANITIZE_BUILD_DIR) build-fuzz

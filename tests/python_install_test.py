@@ -1,6 +1,8 @@
 """Installing the Python package: `cmake --install` into a prefix puts it
 where the interpreter finds it for that prefix, and a fresh virtual
-environment with the system's site packages imports it and answers."""
+environment with the system's site packages imports it and answers.
+`python -m effect_limit` runs the program the package carries: the same
+bytes, on both streams, and the same status as the built program."""
 import os
 import subprocess
 import sys
@@ -11,6 +13,20 @@ import pytest
 BUILD_DIR = os.environ["EFFECT_LIMIT_BUILD_DIR"]
 CMAKE = os.environ["EFFECT_LIMIT_CMAKE"]
 PYTHON = os.environ["EFFECT_LIMIT_PYTHON"]
+BINARY = os.environ["EFFECT_LIMIT_BINARY"]
+
+# Command lines with their standard input: the dialogue (no argument),
+# answers, a format, requests read from the input, a refused option, the
+# version, and a request refused in a row.
+COMMAND_LINES = [
+    ([], b"5 1\n"),
+    (["5", "1"], b""),
+    (["-f", "json", "-c", "90%", "5", "1", "0", "0"], b""),
+    (["-f", "csv", "-i", "-"], b"5 1\n3 0.5\n"),
+    (["--bogus"], b""),
+    (["--version"], b""),
+    (["-1", "1"], b""),
+]
 
 # 5 events over a background of 1 at 90 %, as `effect-limit -f csv -c 90% 5 1` writes it.
 PROGRAM = ("import effect_limit, numpy; "
@@ -24,6 +40,30 @@ def clean_environment():
     environment = {k: v for k, v in os.environ.items() if not k.startswith("PYTHON")}
     environment["PYTHONNOUSERSITE"] = "1"
     return environment
+
+
+def same_as_the_program(command, environment, cwd):
+    """Asserts that command + each of COMMAND_LINES gives the built program's
+    status and bytes."""
+    for arguments, given in COMMAND_LINES:
+        expected = subprocess.run([BINARY] + arguments, input=given, capture_output=True)
+        got = subprocess.run(command + arguments, input=given, capture_output=True,
+                             env=environment, cwd=cwd)
+        assert (got.returncode, got.stdout, got.stderr) == \
+            (expected.returncode, expected.stdout, expected.stderr), arguments
+
+
+def status_on_a_closed_pipe(command, environment):
+    """The status of command -i - when its reader goes away early: many
+    requests, a few bytes read, the pipe closed."""
+    with tempfile.TemporaryFile() as requests:
+        requests.write(b"5 1\n" * 100000)
+        requests.seek(0)
+        process = subprocess.Popen(command + ["-i", "-"], stdin=requests, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, env=environment)
+        process.stdout.read(10)
+        process.stdout.close()
+        return process.wait()
 
 
 def install(prefix):
@@ -57,6 +97,7 @@ def test_a_fresh_virtual_environment_imports_the_installed_module(scratch):
     assert module_file.endswith(os.path.join("site-packages", "effect_limit", "__init__.py"))
     assert limit == "8.275782200593753"
     assert shape == "(2, 2)"
+    same_as_the_program([python, "-m", "effect_limit"], clean_environment(), scratch)
 
 
 def test_a_prefix_is_found_through_its_site_directory(scratch):
@@ -69,10 +110,27 @@ def test_a_prefix_is_found_through_its_site_directory(scratch):
     installed = sorted(os.listdir(os.path.join(site[0], "effect_limit")))
     assert "__pycache__" not in installed
     assert [f for f in installed if not f.startswith("_core.cpython")] == \
-        ["__init__.py", "__init__.pyi", "_arguments.py", "_core.pyi", "analysis.py", "analysis.pyi",
-         "plot.py", "posterior.py", "py.typed"]
+        ["__init__.py", "__init__.pyi", "__main__.py", "_arguments.py", "_core.pyi", "analysis.py",
+         "analysis.pyi", "bin", "plot.py", "posterior.py", "py.typed"]
+    program = os.path.join(site[0], "effect_limit", "bin", "effect-limit")
+    assert os.listdir(os.path.dirname(program)) == ["effect-limit"]
+    assert os.access(program, os.X_OK)
     environment = clean_environment()
     environment["PYTHONPATH"] = site[0]
     answer = run(PYTHON, scratch, environment)
     assert answer.returncode == 0, answer.stderr
     assert answer.stdout.splitlines()[1:] == ["8.275782200593753", "(2, 2)"]
+
+
+def test_python_m_effect_limit_in_the_build_tree_is_the_program(scratch):
+    environment = clean_environment()
+    environment["PYTHONPATH"] = os.path.join(BUILD_DIR, "python")
+    same_as_the_program([PYTHON, "-m", "effect_limit"], environment, scratch)
+
+
+def test_python_m_effect_limit_ends_on_a_closed_pipe_as_the_program_does():
+    # The interpreter ignores SIGPIPE; the program it becomes must not.
+    environment = clean_environment()
+    environment["PYTHONPATH"] = os.path.join(BUILD_DIR, "python")
+    expected = status_on_a_closed_pipe([BINARY], environment)
+    assert status_on_a_closed_pipe([PYTHON, "-m", "effect_limit"], environment) == expected

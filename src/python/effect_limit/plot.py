@@ -1,6 +1,7 @@
 """Figures of the limits on matplotlib: each draws on ``ax`` (default: the
 current Axes) and returns the Axes it drew on.
 
+    >>> import numpy as np
     >>> import effect_limit.plot
     >>> ax = effect_limit.plot.posterior(5, 1.0, cl=0.9)
     >>> ax = effect_limit.plot.limits(5, np.linspace(0, 10, 101))
