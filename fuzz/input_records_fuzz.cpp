@@ -153,7 +153,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const char separator = command_line::delimiter_char(*records.found_delimiter());
       if (record_text.find(separator) != std::string::npos) {
         command_line::delimited_record parsed(separator);
-        if (!parsed.add_line(record_text)) fail("libcsv leaves a record without quotes open");
+        if (parsed.add_line(record_text) != command_line::delimited_record::step::ended) {
+          fail("libcsv leaves a record without quotes open");
+        }
         const std::span<const std::string> expected = parsed.fields().view();
         bool same = expected.size() == fields.size();
         for (std::size_t i = 0; same && i < fields.size(); ++i) same = expected[i] == fields[i];
