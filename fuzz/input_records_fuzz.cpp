@@ -10,7 +10,11 @@
 //   - a value accepted is in its domain, and with a decimal comma it is the
 //     C library's reading of the field with a point in place of the comma;
 //   - every message quotes the text (an empty field has none) and holds no
-//     control byte.
+//     control byte;
+//   - no line is lost: each is a record's, an error's, or holds no value
+//     (blanks alone, or a '#' that may start a comment).  A record that
+//     cannot be read is an error at its first line alone; the lines after
+//     it are read again.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -80,6 +84,24 @@ void check_value_reading(std::span<const std::string> fields,
   }
 }
 
+// Fails when a line of `text` that no record or error covered holds a value.
+void check_no_line_lost(std::string_view text, const std::vector<bool>& covered) {
+  std::int64_t number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == text.npos ? text.size() : end + 1);
+    ++number;
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const bool covered_line = std::size_t(number) < covered.size() && covered[std::size_t(number)];
+    if (!covered_line && line.find_first_not_of(" \t") != line.npos &&
+        line.find('#') == line.npos) {
+      fail("line " + std::to_string(number) + " was lost: " + std::string(line));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,6 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const command_line::column_names names = command_line::default_column_names();
   std::int64_t last_line = 0;
   bool first = true;
+  bool read_to_the_end = true;
+  std::vector<bool> covered;
+  const auto cover = [&covered](std::int64_t from, std::int64_t to) {
+    if (covered.size() <= std::size_t(to)) covered.resize(std::size_t(to) + 1);
+    for (std::int64_t line = from; line <= to; ++line) covered[std::size_t(line)] = true;
+  };
   for (;;) {
     const command_line::input_records::status status = records.next();
     if (status == command_line::input_records::status::end) break;
@@ -129,9 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     last_line = records.line_number();
     if (status == command_line::input_records::status::error) {
       check_message(records.error(), "record");
+      cover(last_line, last_line);
       first = false;
       continue;
     }
+    const std::string& lines_text = records.text();
+    cover(last_line, last_line + std::count(lines_text.begin(), lines_text.end(), '\n'));
     const std::span<const std::string> fields = records.fields();
     for (const std::string& field : fields) {
       if (field.size() > command_line::max_line_length) fail("a field longer than a line");
@@ -153,7 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const char separator = command_line::delimiter_char(*records.found_delimiter());
       if (record_text.find(separator) != std::string::npos) {
         command_line::delimited_record parsed(separator);
-        if (!parsed.add_line(record_text)) fail("libcsv leaves a record without quotes open");
+        if (parsed.add_line(record_text) != command_line::delimited_record::step::ended) {
+          fail("libcsv leaves a record without quotes open");
+        }
         const std::span<const std::string> expected = parsed.fields().view();
         bool same = expected.size() == fields.size();
         for (std::size_t i = 0; same && i < fields.size(); ++i) same = expected[i] == fields[i];
@@ -166,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         command_line::header_layout read = command_line::read_header(fields, names, {});
         if (!read.error.empty()) {
           check_message(read.error, "header");
+          read_to_the_end = false;
           break;
         }
         layout = std::move(read.layout);
@@ -179,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         command_line::read_request_fields(fields, record_text, layout, how);
     check_value_reading(fields, read, layout, how);
   }
+  if (read_to_the_end) check_no_line_lost(std::string_view(text, size - 1), covered);
   ::close(fd);
   return 0;
 }

@@ -463,6 +463,20 @@ TEST(CommandLine, ClosedStandardOutputIsAFailedWrite) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// Output to a full device: the first failed write ends the reading, so an
+// endless input ends too (the test runner's timeout stands guard), with the
+// failure reported once, in each runner and at any thread count.
+TEST(CommandLine, FullOutputStopsAtTheFirstFailedWrite) {
+  const std::string binary = EFFECT_LIMIT_BINARY;
+  for (const char* options : {"", "-f csv -j 2", "-f json --b-sd 0.5", "-f csv --b-sd 0.5 -j 2"}) {
+    const auto result = test_support::run_program(
+        {"/bin/sh", "-c", "yes '5 1' | " + binary + " -c 90% " + options + " -i - > /dev/full"});
+    EXPECT_EQ(result.out, "") << options;
+    EXPECT_EQ(result.err, "effect-limit: standard output: No space left on device\n") << options;
+    EXPECT_EQ(result.exit_status, 1) << options;
+  }
+}
+
 // A file name with a line feed and an escape sequence: shown alike in every
 // message, never written raw.
 TEST(CommandLine, FileNamesAreShownAlikeInEveryMessage) {

@@ -4,7 +4,9 @@ the README's input grammar written here from the README alone.
 Each file is of one dialect (blanks, comma, semicolon with decimal commas,
 tab), with or without a header naming Nm and b in any order and case (and
 then maybe an ID column), with byte-order marks, CR LF line ends, blank
-lines, comments, quoted fields and values of every spelling, good and bad.
+lines, comments, quoted fields and values of every spelling, good and bad,
+rows of empty fields, empty fields at a line's ends, and text after a
+closing quote, which must cost its own request and no other.
 For every request line the reference says whether it is answered or refused
 and which Nm and b it holds; the program's csv (--wide, a row per request,
 which keeps its place) and its messages must say the same.
@@ -48,7 +50,9 @@ def read_value(text, name, decimal_comma):
 
 
 def cut_delimited(line, separator):
-    """A record without line breaks inside quotes, by RFC 4180."""
+    """A record without line breaks inside quotes, by RFC 4180; None when a
+    closing quote is followed by anything but blanks and the delimiter."""
+    blanks = " \t" if separator != "\t" else " "
     fields, field, quoted, was_quoted = [], "", False, False
     i = 0
     while i < len(line):
@@ -59,6 +63,9 @@ def cut_delimited(line, separator):
                 i += 1
             elif c == '"':
                 quoted = False
+                rest = line[i + 1:].lstrip(blanks)
+                if rest and not rest.startswith(separator):
+                    return None
             else:
                 field += c
         elif c == '"' and field.strip(" \t" if separator != "\t" else " ") == "":
@@ -89,9 +96,11 @@ def reference(lines, dialect, carried):
     header = None
     positions, count = (0, 1), 2
     found = []
+    # In a tab-separated file only spaces are blanks: a tab is a delimiter.
+    blanks = " " if dialect == "tab" else " \t"
     for number, line in enumerate(lines, 1):
         content = line.split(" #")[0] if not carried else line
-        if content.strip(" \t") == "" or content.lstrip(" \t").startswith("#"):
+        if content.strip(blanks) == "" or content.lstrip(" \t").startswith("#"):
             continue
         if not found and (header is None or not header.get("read")):
             # The first line is a header when a field begins with a letter
@@ -161,6 +170,15 @@ def make_file(rng):
         if separator:
             if rng.random() < 0.2:
                 fields = ['"' + field + '"' for field in fields]
+            if rng.random() < 0.05:
+                fields = [""] * len(fields)
+            elif rng.random() < 0.05:
+                fields[rng.choice([0, -1])] = ""
+            elif rng.random() < 0.05:
+                # A CR ends the last field's line as a CR LF line end would.
+                at = rng.randrange(len(fields))
+                junk = ["x", ' "', " 1"] + (["\r"] if at < len(fields) - 1 else [])
+                fields[at] = '"' + fields[at] + '"' + rng.choice(junk)
             glue = rng.choice([separator, separator, " " + separator + " "]) \
                 if separator != "\t" else "\t"
             line = glue.join(fields)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <thread>
@@ -39,6 +40,12 @@ void analysis_runner::begin() {
   begun_ = true;
   const std::string header = writer_.header();
   std::fwrite(header.data(), 1, header.size(), out_);
+  check_output();
+}
+
+// Notes the first failed write, while errno still says why.
+void analysis_runner::check_output() {
+  if (output_error_ == 0 && std::ferror(out_) != 0) output_error_ = errno != 0 ? errno : EIO;
 }
 
 analysis_runner::entry& analysis_runner::add(const request_place& where,
@@ -112,6 +119,7 @@ void analysis_runner::settle() {
   for (std::thread& thread : pool) thread.join();
   for (std::size_t i = 0; i < used_; ++i) write_entry(block_[i]);
   used_ = 0;
+  check_output();
 }
 
 void analysis_runner::write_entry(const entry& e) {
@@ -154,6 +162,7 @@ void analysis_runner::report(const std::string& message) {
 void analysis_runner::flush() {
   settle();
   std::fflush(out_);
+  check_output();
 }
 
 bool analysis_runner::all_answered() {

@@ -63,6 +63,12 @@ class analysis_runner {
   /// Whether every request so far was answered (after every answer so far is written).
   bool all_answered();
 
+  /// Whether a write to the output has failed: then nothing more is worth
+  /// answering, and the caller stops reading.
+  bool output_failed() const { return output_error_ != 0; }
+  /// The errno of the first failed write, or 0.
+  int output_error() const { return output_error_; }
+
  private:
   /// A request of the block: as read, and once answered its values and
   /// answer, or why it has none.
@@ -80,6 +86,7 @@ class analysis_runner {
   void answer_one(entry& e) const;
   void settle();
   void write_entry(const entry& e);
+  void check_output();
 
   analysis_writer writer_;
   analysis_options options_;
@@ -92,6 +99,7 @@ class analysis_runner {
   std::vector<std::string_view> carried_texts_;
   bool begun_ = false;
   bool all_answered_ = true;
+  int output_error_ = 0;
 };
 
 }  // namespace command_line

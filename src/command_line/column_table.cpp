@@ -87,6 +87,7 @@ std::string read_column_names(const std::vector<std::string>& texts, column_name
       }
       if (name.empty()) return "no name for " + std::string(known_columns[index].name);
       names.header_name[index] = std::string(name);
+      names.given[index] = true;
       names.mapped = true;
       if (comma == rest.npos) break;
       rest.remove_prefix(comma + 1);
@@ -169,10 +170,15 @@ header_layout read_header(std::span<const std::string> fields, const column_name
       return result;
     }
   }
-  for (std::size_t i = 0; i < known_column_count; ++i) {
-    if (i == index_of(column_id::Nm) && needs.background_only) continue;
-    if (i == index_of(column_id::b) && sideband) continue;
-    if (known_columns[i].required && layout.position[i] == column_layout::absent) {
+  // A required column first, then one --column named, in column order.
+  for (const bool named : {false, true}) {
+    for (std::size_t i = 0; i < known_column_count; ++i) {
+      if (layout.position[i] != column_layout::absent) continue;
+      if (i == index_of(column_id::Nm) && needs.background_only) continue;
+      const bool wanted =
+          named ? names.given[i]
+                : known_columns[i].required && !(i == index_of(column_id::b) && sideband);
+      if (!wanted) continue;
       result.error = "the header has no column " + quoted_text(names.header_name[i]);
       if (names.header_name[i] != known_columns[i].name) {
         result.error += " for " + std::string(known_columns[i].name);

@@ -47,7 +47,8 @@ constexpr std::size_t index_of(column_id id) {
 /// The header name each known column is read from.
 struct column_names {
   std::array<std::string, known_column_count> header_name;  ///< by column_id
-  bool mapped = false;                                      ///< whether --column changed any
+  std::array<bool, known_column_count> given{};             ///< by column_id: named by --column
+  bool mapped = false;                                      ///< whether --column named any
 };
 
 /// The names by default: each column's own.
@@ -102,7 +103,9 @@ struct header_layout {
 /// of those names, nor the name of another carried column.  The header must
 /// hold Nm (unless `needs.background_only`, when an Nm column is neither read
 /// nor carried) and b, or in place of b a sideband's Noff and tau; Noff and
-/// tau go together.
+/// tau go together.  A column that --column names must be there, optional
+/// or not (Nm aside when it is not read): a value the user named is never
+/// silently left out.
 header_layout read_header(std::span<const std::string> fields, const column_names& names,
                           std::span<const std::string> reserved, const column_needs& needs = {});
 

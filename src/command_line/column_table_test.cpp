@@ -76,6 +76,11 @@ TEST(ColumnTable, BadColumnOptionsAreRefused) {
 TEST(ColumnTable, BadHeadersAreRefusedNamingTheColumn) {
   column_names mapped = default_column_names();
   ASSERT_EQ(read_column_names({"b=bg"}, mapped), "");
+  // An optional column named by --column is as wanted as a required one.
+  column_names sigma = default_column_names();
+  ASSERT_EQ(read_column_names({"b_sd=sigma"}, sigma), "");
+  column_names ratio = default_column_names();
+  ASSERT_EQ(read_column_names({"tau=ratio,Noff=off,b=bg"}, ratio), "");
   const struct {
     std::vector<std::string> fields;
     const column_names names;
@@ -85,6 +90,8 @@ TEST(ColumnTable, BadHeadersAreRefusedNamingTheColumn) {
        default_column_names(),
        "the header has no column 'Nm' ('id', 'b'); --column Nm=NAME reads it from another"},
       {{"Nm", "b"}, mapped, "the header has no column 'bg' for b ('Nm', 'b')"},
+      {{"Nm", "b", "sd"}, sigma, "the header has no column 'sigma' for b_sd ('Nm', 'b', 'sd')"},
+      {{"Nm", "off", "ratio"}, ratio, "the header has no column 'bg' for b ('Nm', 'off', 'ratio')"},
       {{"Nm", "b", "NM"},
        default_column_names(),
        "the header has two columns 'Nm' ('Nm', 'b', 'NM')"},

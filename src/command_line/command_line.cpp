@@ -74,6 +74,10 @@ class answering {
   }
   void flush() { analysing_ ? analysis_.flush() : plain_.flush(); }
   bool all_answered() { return plain_.all_answered() && analysis_.all_answered(); }
+  bool output_failed() const { return plain_.output_failed() || analysis_.output_failed(); }
+  int output_error() const {
+    return plain_.output_failed() ? plain_.output_error() : analysis_.output_error();
+  }
 
  private:
   request_runner& plain_;
@@ -84,11 +88,12 @@ class answering {
 
 // Requests given as arguments: "argument N" names the request by the
 // position of its Nm among the request values (1, 3, 5, ...); for expected
-// limits a request is its b alone (1, 2, 3, ...).
+// limits a request is its b alone (1, 2, 3, ...).  Stops when a write has
+// failed.
 void answer_values(const std::vector<std::string>& values, answering& runner,
                    bool background_only) {
   const std::size_t step = background_only ? 1 : 2;
-  for (std::size_t i = 0; i + step <= values.size(); i += step) {
+  for (std::size_t i = 0; i + step <= values.size() && !runner.output_failed(); i += step) {
     const request_place where{nullptr, std::int64_t(i + 1)};
     const Nm_value Nm = background_only ? Nm_value{} : read_Nm(values[i]);
     const b_value b = read_b(values[i + step - 1]);
@@ -196,7 +201,8 @@ carried_fields pick_carried(std::span<const std::string> fields,
 
 // The records of one input, whose name messages show as `name`.  Its first
 // record may be a header of column names.  Returns a usage error (a bad
-// header), or nothing.
+// header), or nothing.  Stops at the first failed write: answers nobody
+// can read are not worth computing.
 std::string answer_records(const input_file& file, const std::string& name, const options& settings,
                            carried_columns& shared, answering& runner) {
   input_records records(
@@ -205,7 +211,7 @@ std::string answer_records(const input_file& file, const std::string& name, cons
   column_layout layout = layout_without_header(needs);
   std::vector<std::string_view> carried_texts;
   bool first = true;
-  for (;;) {
+  while (!runner.output_failed()) {
     const input_records::status status = records.next();
     if (status == input_records::status::end) return {};
     if (status == input_records::status::failed) {
@@ -231,6 +237,10 @@ std::string answer_records(const input_file& file, const std::string& name, cons
           if (!read.error.empty()) return place + ": " + read.error;
         }
       } else if (settings.columns.mapped) {
+        if (status == input_records::status::error) {
+          return place +
+                 ": --column needs a header line, and this one cannot be read: " + records.error();
+        }
         return place + ": --column needs a header line, not " + quoted_text(records.text());
       }
       records.set_comment_rule(layout.carried.empty() ? comment_rule::anywhere
@@ -258,6 +268,7 @@ std::string answer_records(const input_file& file, const std::string& name, cons
         break;
     }
   }
+  return {};
 }
 
 }  // namespace
@@ -301,7 +312,7 @@ int run_command_line(int argc, char** argv) {
   std::string error;
   for (std::size_t i = 0; i < inputs.files.size(); ++i) {
     error = answer_records(inputs.files[i], names[i], settings, shared, runner);
-    if (!error.empty()) break;
+    if (!error.empty() || runner.output_failed()) break;
   }
   runner.flush();
   close_inputs(inputs.files);
@@ -309,6 +320,10 @@ int run_command_line(int argc, char** argv) {
 
   bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
   int write_error = errno;
+  if (runner.output_failed()) {
+    written = false;
+    write_error = runner.output_error();
+  }
   if (held.output_closed) {
     written = false;
     write_error = EBADF;

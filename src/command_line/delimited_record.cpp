@@ -2,7 +2,10 @@
 
 #include <csv.h>
 
+#include <algorithm>
 #include <new>
+
+#include "command_line/quoted_text.hpp"
 
 namespace command_line {
 
@@ -53,23 +56,70 @@ void delimited_record::on_record_end(int, void* self) {
   static_cast<delimited_record*>(self)->ended_ = true;
 }
 
-bool delimited_record::add_line(std::string_view line) {
+std::size_t delimited_record::find_fault(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    switch (state_) {
+      case quoting::field_start:
+        if (c == '"') {
+          state_ = quoting::quoted;
+        } else if (c != separator_ && !is_blank(c)) {
+          state_ = quoting::unquoted;
+        }
+        break;
+      case quoting::unquoted:
+        if (c == separator_) state_ = quoting::field_start;
+        break;
+      case quoting::quoted:
+        if (c == '"') state_ = quoting::quote_seen;
+        break;
+      case quoting::quote_seen:
+        if (c == '"') {
+          state_ = quoting::quoted;
+          break;
+        }
+        [[fallthrough]];
+      case quoting::closed:
+        if (c == separator_) {
+          state_ = quoting::field_start;
+        } else if (is_blank(c)) {
+          state_ = quoting::closed;
+        } else {
+          return i;
+        }
+        break;
+    }
+  }
+  // A line end inside quotes is the field's text; anywhere else it ends the record.
+  if (state_ != quoting::quoted) state_ = quoting::field_start;
+  return line.npos;
+}
+
+delimited_record::step delimited_record::add_line(std::string_view line) {
   if (!open_) {
     fields_.clear();
     open_ = true;
   }
   ended_ = false;
+  const std::size_t fault = find_fault(line);
+  if (fault != line.npos) {
+    const std::size_t length = utf8_length(line.substr(fault));
+    fault_ = line.substr(fault, std::max<std::size_t>(length, 1));
+    reset();
+    return step::faulted;
+  }
   static constexpr char line_feed = '\n';
   std::size_t parsed = csv_parse(parser_, line.data(), line.size(), on_field, on_record_end, this);
   parsed += csv_parse(parser_, &line_feed, 1, on_field, on_record_end, this);
   if (parsed != line.size() + 1) throw std::bad_alloc();  // libcsv's only failure here
   if (ended_) open_ = false;
-  return ended_;
+  return ended_ ? step::ended : step::goes_on;
 }
 
 void delimited_record::reset() {
   csv_fini(parser_, nullptr, nullptr, nullptr);
   fields_.clear();
+  state_ = quoting::field_start;
   open_ = false;
   ended_ = false;
 }

@@ -2,7 +2,11 @@
 // separated by one character, a field in double quotes may hold the
 // delimiter, a line break, or a quote written twice; blanks around a field
 // outside its quotes are dropped.  Lines are given one at a time, so a
-// quoted field may run over several.
+// quoted field may run over several.  A quote that closes a field must be
+// followed (after blanks) by the delimiter or the line end: anything else
+// there is a fault of the record, never text run into the next field or
+// line.  A quote inside a field that does not start with one is text, as
+// spreadsheets read it.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +21,13 @@ namespace command_line {
 /// Builds one record at a time from lines.
 class delimited_record {
  public:
+  /// What a line did to the record.
+  enum class step {
+    ended,    ///< it ends the record: fields() holds its fields
+    goes_on,  ///< a quoted field goes on past it
+    faulted,  ///< a closing quote in it is followed by fault(): the record is dropped
+  };
+
   /// Fields separated by `separator` (',', ';' or a tab).
   explicit delimited_record(char separator);
   ~delimited_record();
@@ -24,11 +35,8 @@ class delimited_record {
   delimited_record& operator=(const delimited_record&) = delete;
 
   /// Adds `line` (without its line end; not empty when no record is open)
-  /// to the record; returns true when it
-  /// ends the record, false when a quoted field goes on past it.  Then
-  /// fields() holds the record's fields; they are cleared when the next
-  /// record starts.
-  bool add_line(std::string_view line);
+  /// to the record.  The fields are cleared when the next record starts.
+  step add_line(std::string_view line);
 
   /// Whether a record was started and is not yet ended.
   bool open() const { return open_; }
@@ -40,12 +48,26 @@ class delimited_record {
   /// The fields of the record.
   field_list& fields() { return fields_; }
 
+  /// After step::faulted: the character that follows the closing quote (one
+  /// byte where it is not UTF-8), a view into the line added.
+  std::string_view fault() const { return fault_; }
+
  private:
+  // Where a line leaves the quotes: the states of RFC 4180's grammar that
+  // decide whether a quote is text, opens, closes or is written twice.
+  enum class quoting { field_start, unquoted, quoted, quote_seen, closed };
+
   static void on_field(void* text, std::size_t length, void* self);
   static void on_record_end(int terminator, void* self);
+  bool is_blank(char c) const { return c == ' ' || (c == '\t' && separator_ != '\t'); }
+  // The offset of the first character that follows a closing quote other
+  // than a blank or the delimiter, or npos; moves state_ over `line`.
+  std::size_t find_fault(std::string_view line);
 
   csv_parser* parser_;
   field_list fields_;
+  std::string_view fault_;
+  quoting state_ = quoting::field_start;
   bool open_ = false;
   bool ended_ = false;
   char separator_;

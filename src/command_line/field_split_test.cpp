@@ -66,29 +66,61 @@ TEST(FieldSplit, BlanksGrammar) {
   EXPECT_TRUE(split_at_blanks("5 1,", fields).missing_value);
 }
 
+using step = delimited_record::step;
+
 TEST(DelimitedRecord, QuotesAsRfc4180) {
   delimited_record record(',');
-  ASSERT_TRUE(record.add_line(R"("a,b", "say ""hi""" ,  c d  ,,"")"));
+  ASSERT_EQ(record.add_line(R"("a,b", "say ""hi""" ,  c d  ,,"")"), step::ended);
   EXPECT_EQ(fields_of(record.fields()), (strings{"a,b", "say \"hi\"", "c d", "", ""}));
   // A quoted field runs over lines; a CR inside it is its text.
-  EXPECT_FALSE(record.add_line("1,\"two"));
+  EXPECT_EQ(record.add_line("1,\"two"), step::goes_on);
   EXPECT_TRUE(record.open());
-  EXPECT_FALSE(record.add_line(""));
-  EXPECT_TRUE(record.add_line("lines\r\",3"));
+  EXPECT_EQ(record.add_line(""), step::goes_on);
+  EXPECT_EQ(record.add_line("lines\r\",3"), step::ended);
   EXPECT_EQ(fields_of(record.fields()), (strings{"1", "two\n\nlines\r", "3"}));
   // An open record dropped leaves the parser ready for the next.
-  EXPECT_FALSE(record.add_line("\"open"));
+  EXPECT_EQ(record.add_line("\"open"), step::goes_on);
   record.reset();
-  EXPECT_TRUE(record.add_line("5,1"));
+  EXPECT_EQ(record.add_line("5,1"), step::ended);
   EXPECT_EQ(fields_of(record.fields()), (strings{"5", "1"}));
+}
+
+// A closing quote is followed by blanks and the delimiter or the line end;
+// anything else drops the record, which never runs on into the next line.
+TEST(DelimitedRecord, TextAfterAClosingQuoteIsAFault) {
+  const struct {
+    char separator;
+    const char* line;
+    const char* fault;
+  } cases[] = {
+      {',', "5,1,\"x\"y", "y"},         {',', "5,\"1\"\r", "\r"},
+      {',', "\"a\" \"b\"", "\""},       {';', "\"a\"\t;\"b\",c", ","},
+      {'\t', "\"a\" \t\"b\"x\t1", "x"}, {',', "\"x\"\xC3\xA9", "\xC3\xA9"},
+      {',', "\"x\"\xC3", "\xC3"},
+  };
+  for (const auto& c : cases) {
+    delimited_record record(c.separator);
+    EXPECT_EQ(record.add_line(c.line), step::faulted) << c.line;
+    EXPECT_EQ(record.fault(), c.fault) << c.line;
+    EXPECT_FALSE(record.open()) << c.line;
+    // The next line starts a record of its own.
+    EXPECT_EQ(record.add_line("7"), step::ended) << c.line;
+    EXPECT_EQ(fields_of(record.fields()), (strings{"7"})) << c.line;
+  }
+  // On a later line of a quoted field too.
+  delimited_record record(',');
+  EXPECT_EQ(record.add_line("1,\"two"), step::goes_on);
+  EXPECT_EQ(record.add_line("7,3,\"z\"w"), step::faulted);
+  EXPECT_EQ(record.fault(), "z");
+  EXPECT_FALSE(record.open());
 }
 
 TEST(DelimitedRecord, TabsAndSemicolons) {
   delimited_record tabs('\t');
-  ASSERT_TRUE(tabs.add_line("a b\t\t 5 \t\"x\ty\""));
+  ASSERT_EQ(tabs.add_line("a b\t\t 5 \t\"x\ty\""), step::ended);
   EXPECT_EQ(fields_of(tabs.fields()), (strings{"a b", "", "5", "x\ty"}));
   delimited_record semicolons(';');
-  ASSERT_TRUE(semicolons.add_line("5;1,2;\"a;b\""));
+  ASSERT_EQ(semicolons.add_line("5;1,2;\"a;b\""), step::ended);
   EXPECT_EQ(fields_of(semicolons.fields()), (strings{"5", "1,2", "a;b"}));
 }
 

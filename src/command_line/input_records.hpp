@@ -3,14 +3,22 @@
 // lines and comments are skipped.  The delimiter is found from the first
 // line with content unless one is forced; then a line that does not hold it
 // (outside quotes) is cut at blanks, as lines always were.  A quoted field
-// may run over lines, up to max_line_length bytes in all.
+// may run over lines, its record up to max_line_length bytes in all.
+//
+// A record never swallows a request: one that cannot be read (a closing
+// quote followed by anything but the delimiter or the line end, a quote
+// still open at the end of the input or after max_line_length bytes) is an
+// error at its first line, and the lines after that one that it had taken
+// are read again, each from its start, as records of their own.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "command_line/delimited_record.hpp"
 #include "command_line/field_split.hpp"
@@ -42,7 +50,8 @@ class input_records {
 
   /// The fields of the record.
   std::span<const std::string> fields() const;
-  /// The record's text, its comment removed, for messages.
+  /// The record's text, its comment removed, for messages; for an error,
+  /// the text of its first line.
   const std::string& text() const { return text_; }
   /// How its values are read.
   const field_reading& reading() const { return reading_; }
@@ -56,8 +65,18 @@ class input_records {
   int error_number() const { return lines_.error_number(); }
 
  private:
-  status start_record(std::string_view line);
-  status go_on(std::string_view line);
+  // A line taken by a record that may still fail, as it was read (its CR
+  // kept): read again if the record fails.
+  struct held_line {
+    std::string text;
+    std::int64_t number = 0;
+    bool too_long = false;
+  };
+
+  line_reader::status read_line(std::string_view& line, std::int64_t& number);
+  status start_record(std::string_view line, std::int64_t number);
+  status go_on(std::string_view line, std::string_view raw, std::int64_t number);
+  status drop_record(std::string message);
 
   line_reader lines_;
   std::optional<delimiter> forced_;
@@ -71,6 +90,10 @@ class input_records {
   std::string error_;
   field_reading reading_;
   std::int64_t line_number_ = 0;
+  std::string first_text_;        // the open record's first line, for its messages
+  std::vector<held_line> taken_;  // the open record's lines after its first
+  std::deque<held_line> again_;   // lines to read again, in order
+  std::string again_text_;        // the line being read again
 };
 
 }  // namespace command_line

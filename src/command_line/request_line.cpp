@@ -76,11 +76,14 @@ std::string value_error(std::string error, std::string_view read_text, const std
 request_line read_request_fields(std::span<const std::string> fields, std::string_view text,
                                  const column_layout& layout, const field_reading& how) {
   request_line line;
+  line.kind = line_kind::error;
+  // A record of empty fields (",,", a spreadsheet's empty row) is one the
+  // input gave: refused, never skipped.
   if (std::all_of(fields.begin(), fields.end(),
                   [](const std::string& field) { return trimmed_blanks(field).empty(); })) {
+    line.error = "every field is empty in " + quoted_text(text);
     return line;
   }
-  line.kind = line_kind::error;
   if (fields.size() != layout.field_count) {
     line.error = field_count_error(fields.size(), text, layout, how);
     return line;

@@ -24,7 +24,7 @@ struct request {
 /// What a line holds.
 enum class line_kind {
   request,  ///< a request, in `value`
-  nothing,  ///< only blanks and a comment, or only empty fields: skipped
+  nothing,  ///< only blanks and a comment: skipped
   error,    ///< not a request: `error` says why, quoting the text
 };
 

@@ -1,5 +1,6 @@
 #include "command_line/request_runner.hpp"
 
+#include <cerrno>
 #include <utility>
 
 namespace command_line {
@@ -17,6 +18,7 @@ request_runner::request_runner(result_writer writer, effect_limit::arithmetic ho
           [this](request_batch& block) {
             all_answered_ = all_answered_ && block.all_answered();
             block.write(out_, err_);
+            check_output();
           }) {
   for (const confidence_level& level : writer_.levels()) confidences_.push_back(level.value);
 }
@@ -27,6 +29,12 @@ void request_runner::begin() {
   begun_ = true;
   const std::string header = writer_.header();
   std::fwrite(header.data(), 1, header.size(), out_);
+  check_output();
+}
+
+// Notes the first failed write, while errno still says why.
+void request_runner::check_output() {
+  if (output_error_ == 0 && std::ferror(out_) != 0) output_error_ = errno != 0 ? errno : EIO;
 }
 
 void request_runner::carry(std::vector<std::string> names) {
@@ -65,6 +73,7 @@ void request_runner::report(const std::string& message) {
 void request_runner::flush() {
   batches_.drain();
   std::fflush(out_);
+  check_output();
 }
 
 bool request_runner::all_answered() {

@@ -58,7 +58,15 @@ class request_runner {
   /// Whether every request so far was answered (after every answer so far is written).
   bool all_answered();
 
+  /// Whether a write to the output has failed: then nothing more is worth
+  /// answering, and the caller stops reading.
+  bool output_failed() const { return output_error_ != 0; }
+  /// The errno of the first failed write, or 0.
+  int output_error() const { return output_error_; }
+
  private:
+  void check_output();
+
   result_writer writer_;
   effect_limit::arithmetic how_;
   std::FILE* out_;
@@ -67,6 +75,7 @@ class request_runner {
   std::vector<double> confidences_;
   bool begun_ = false;
   bool all_answered_ = true;
+  int output_error_ = 0;
   ordered_batches batches_;
 };
 
