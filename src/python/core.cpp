@@ -18,6 +18,7 @@
 
 #include "analysis_bindings.hpp"
 #include "effect-limit/limit.hpp"
+#include "interrupt.hpp"
 #include "parallel.hpp"
 
 namespace py = pybind11;
@@ -29,6 +30,13 @@ using input_reals = py::array_t<double, py::array::c_style | py::array::forcecas
 
 // Below this many elements per thread a thread costs more than it saves.
 constexpr std::size_t min_elements_per_thread = 64;
+// Elements a thread takes at a time: a fraction of a millisecond of work
+// (an exact limit costs at most a few microseconds), so that a stop is seen
+// at once; one at a time in legacy arithmetic, whose requests take up to a
+// tenth of a second at the largest counts it computes.
+std::size_t elements_per_chunk(bool legacy) {
+  return legacy ? 1 : 256;
+}
 
 effect_limit::arithmetic arithmetic_of(bool legacy) {
   return legacy ? effect_limit::arithmetic::legacy : effect_limit::arithmetic::exact;
@@ -38,12 +46,19 @@ std::uint8_t end_code(effect_limit::search_end end) {
   return std::uint8_t(end);
 }
 
-// Runs compute over [0, n) on up to `threads` threads and throws the failure
-// of the lowest index, with that index.
+// Runs compute over [0, n) on up to `threads` threads, without the
+// interpreter lock, and raises the exception of an interrupt, else throws the
+// failure of the lowest index, with that index.
 template <class Compute>
-void for_each_index(std::size_t n, std::size_t threads, const Compute& compute) {
-  const effect_limit_python::element_failure failure =
-      effect_limit_python::for_each_index(n, threads, min_elements_per_thread, compute);
+void for_each_index(std::size_t n, std::size_t threads, std::size_t chunk, const Compute& compute) {
+  effect_limit_python::element_failure failure;
+  {
+    const py::gil_scoped_release unlocked;
+    failure =
+        effect_limit_python::for_each_index(n, threads, min_elements_per_thread, chunk, compute,
+                                            effect_limit_python::python_signal_raised);
+  }
+  effect_limit_python::raise_if_interrupted(failure);
   if (failure.failed) {
     throw std::invalid_argument(failure.message + " (element " + std::to_string(failure.index) +
                                 ")");
@@ -70,21 +85,24 @@ py::tuple upper_limit_each(const input_counts& Nm, const input_reals& b, const i
   double* limit_out = limits.mutable_data();
   std::uint8_t* end_out = ends.mutable_data();
   const effect_limit::arithmetic how = arithmetic_of(legacy);
-  {
-    const py::gil_scoped_release unlocked;
-    for_each_index(n, threads, [&](std::size_t i) {
-      const effect_limit::limit_result r =
-          effect_limit::upper_limit_result(counts[i], backgrounds[i], levels[i], how);
-      limit_out[i] = r.limit;
-      end_out[i] = end_code(r.end);
-    });
-  }
+  for_each_index(n, threads, elements_per_chunk(legacy), [&](std::size_t i) {
+    const effect_limit::limit_result r =
+        effect_limit::upper_limit_result(counts[i], backgrounds[i], levels[i], how);
+    limit_out[i] = r.limit;
+    end_out[i] = end_code(r.end);
+  });
   return py::make_tuple(limits, ends);
 }
 
 // Requests per call of the library's batch entry point: the floating-point
 // environment is held once per block, and nothing is allocated per request.
+// At most this many; fewer where a block would take long (see
+// elements_per_chunk): as many as make about 1024 limits.
 constexpr std::size_t requests_per_block = 256;
+std::size_t requests_per_block_of(bool legacy, std::size_t levels) {
+  if (legacy) return 1;
+  return std::clamp<std::size_t>(1024 / levels, 1, requests_per_block);
+}
 
 // The limits of Nm[i], b[i] at every level of `cl`: n rows of cl.size() limits.
 py::tuple upper_limits_each(const input_counts& Nm, const input_reals& b, const input_reals& cl,
@@ -102,16 +120,18 @@ py::tuple upper_limits_each(const input_counts& Nm, const input_reals& b, const 
   const effect_limit::arithmetic how = arithmetic_of(legacy);
   // With no level there is nothing to compute, nor any argument to check.
   if (k == 0) return py::make_tuple(limits, ends);
-  const std::size_t blocks = (n + requests_per_block - 1) / requests_per_block;
+  const std::size_t per_block = requests_per_block_of(legacy, k);
+  const std::size_t blocks = (n + per_block - 1) / per_block;
   // The first failing element of each block, for the message.
   std::vector<std::size_t> failed_element(blocks);
   effect_limit_python::element_failure failure;
   {
     const py::gil_scoped_release unlocked;
     failure = effect_limit_python::for_each_index(
-        blocks, threads, min_elements_per_thread / requests_per_block + 1, [&](std::size_t block) {
-          const std::size_t first = block * requests_per_block;
-          const std::size_t count = std::min(requests_per_block, n - first);
+        blocks, threads, min_elements_per_thread / per_block + 1, 1,
+        [&](std::size_t block) {
+          const std::size_t first = block * per_block;
+          const std::size_t count = std::min(per_block, n - first);
           effect_limit::limit_request requests[requests_per_block];
           std::exception_ptr errors[requests_per_block];
           for (std::size_t i = 0; i < count; ++i) {
@@ -130,8 +150,10 @@ py::tuple upper_limits_each(const input_counts& Nm, const input_reals& b, const 
               end_out[(first + i) * k + j] = end_code(results[i * k + j].end);
             }
           }
-        });
+        },
+        effect_limit_python::python_signal_raised);
   }
+  effect_limit_python::raise_if_interrupted(failure);
   if (failure.failed) {
     throw std::invalid_argument(failure.message + " (element " +
                                 std::to_string(failed_element[failure.index]) + ")");
