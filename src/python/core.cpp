@@ -7,11 +7,13 @@
 // point, so the bits do not depend on how the work is split.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,18 +72,37 @@ std::size_t length_of(const py::array& a, const char* name) {
   return std::size_t(a.shape(0));
 }
 
-// The limits of Nm[i], b[i] at cl[i], with the way each search ended.
+// One argument over the requests: n values, or one for all (no copy of a
+// broadcast scalar: a copy of 10^8 values takes a second, deaf to Ctrl-C).
+template <class T>
+struct column {
+  const T* data;
+  std::size_t stride;
+  T operator[](std::size_t i) const { return data[i * stride]; }
+};
+
+// The column of `a`: of length n, or, where the caller gave n (`shared`),
+// of length 1 too; else throws with `mismatch`.
+template <class T>
+column<T> column_of(const py::array_t<T, py::array::c_style | py::array::forcecast>& a,
+                    std::size_t n, bool shared, const char* name, const char* mismatch) {
+  const std::size_t length = length_of(a, name);
+  if (length != n && !(shared && length == 1)) throw std::invalid_argument(mismatch);
+  return {a.data(), length == n ? std::size_t(1) : std::size_t(0)};
+}
+
+// The limits of Nm[i], b[i] at cl[i], with the way each search ended.  With
+// n given, each array has length n or 1 (one value for all).
 py::tuple upper_limit_each(const input_counts& Nm, const input_reals& b, const input_reals& cl,
-                           bool legacy, std::size_t threads) {
-  const std::size_t n = length_of(Nm, "Nm");
-  if (length_of(b, "b") != n || length_of(cl, "cl") != n) {
-    throw std::invalid_argument("Nm, b and cl must have the same length");
-  }
+                           bool legacy, std::size_t threads, std::optional<std::size_t> given_n) {
+  const char* mismatch =
+      given_n ? "Nm, b and cl must have length n or 1" : "Nm, b and cl must have the same length";
+  const std::size_t n = given_n.value_or(length_of(Nm, "Nm"));
+  const column<std::int64_t> counts = column_of(Nm, n, bool(given_n), "Nm", mismatch);
+  const column<double> backgrounds = column_of(b, n, bool(given_n), "b", mismatch);
+  const column<double> levels = column_of(cl, n, bool(given_n), "cl", mismatch);
   py::array_t<double> limits{py::ssize_t(n)};
   py::array_t<std::uint8_t> ends{py::ssize_t(n)};
-  const std::int64_t* counts = Nm.data();
-  const double* backgrounds = b.data();
-  const double* levels = cl.data();
   double* limit_out = limits.mutable_data();
   std::uint8_t* end_out = ends.mutable_data();
   const effect_limit::arithmetic how = arithmetic_of(legacy);
@@ -104,16 +125,18 @@ std::size_t requests_per_block_of(bool legacy, std::size_t levels) {
   return std::clamp<std::size_t>(1024 / levels, 1, requests_per_block);
 }
 
-// The limits of Nm[i], b[i] at every level of `cl`: n rows of cl.size() limits.
+// The limits of Nm[i], b[i] at every level of `cl`: n rows of cl.size()
+// limits.  With n given, Nm and b have length n or 1 (one value for all).
 py::tuple upper_limits_each(const input_counts& Nm, const input_reals& b, const input_reals& cl,
-                            bool legacy, std::size_t threads) {
-  const std::size_t n = length_of(Nm, "Nm");
-  if (length_of(b, "b") != n) throw std::invalid_argument("Nm and b must have the same length");
+                            bool legacy, std::size_t threads, std::optional<std::size_t> given_n) {
+  const char* mismatch =
+      given_n ? "Nm and b must have length n or 1" : "Nm and b must have the same length";
+  const std::size_t n = given_n.value_or(length_of(Nm, "Nm"));
+  const column<std::int64_t> counts = column_of(Nm, n, bool(given_n), "Nm", mismatch);
+  const column<double> backgrounds = column_of(b, n, bool(given_n), "b", mismatch);
   const std::size_t k = length_of(cl, "cl");
   py::array_t<double> limits({py::ssize_t(n), py::ssize_t(k)});
   py::array_t<std::uint8_t> ends({py::ssize_t(n), py::ssize_t(k)});
-  const std::int64_t* counts = Nm.data();
-  const double* backgrounds = b.data();
   const std::vector<double> levels(cl.data(), cl.data() + k);
   double* limit_out = limits.mutable_data();
   std::uint8_t* end_out = ends.mutable_data();
@@ -168,10 +191,12 @@ PYBIND11_MODULE(_core, m) {
   m.attr("__version__") = EFFECT_LIMIT_VERSION;
   m.attr("max_Nm") = effect_limit::max_Nm;
   m.def("upper_limit_each", &upper_limit_each, py::arg("Nm"), py::arg("b"), py::arg("cl"),
-        py::arg("legacy"), py::arg("threads"),
-        "(limits, ends) of Nm[i], b[i] at cl[i]; flat arrays of one length.");
+        py::arg("legacy"), py::arg("threads"), py::arg("n") = py::none(),
+        "(limits, ends) of Nm[i], b[i] at cl[i]; flat arrays of one length, or, with n, each of "
+        "length n or 1.");
   m.def("upper_limits_each", &upper_limits_each, py::arg("Nm"), py::arg("b"), py::arg("cl"),
-        py::arg("legacy"), py::arg("threads"),
-        "(limits, ends), n x len(cl), of Nm[i], b[i] at every level of cl.");
+        py::arg("legacy"), py::arg("threads"), py::arg("n") = py::none(),
+        "(limits, ends), n x len(cl), of Nm[i], b[i] at every level of cl; Nm and b of one "
+        "length, or, with n, each of length n or 1.");
   effect_limit_python::bind_analysis(m);
 }
