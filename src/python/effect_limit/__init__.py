@@ -20,7 +20,8 @@ float, arrays (lists, numpy arrays, pandas Series) give an array of the
 broadcast shape, and a pandas Series gives a Series on its index.  The work
 runs without the interpreter lock, split across ``threads`` threads
 (``None``: every core this process may use); the values do not depend on the
-number of threads.  Invalid arguments raise ValueError naming the argument
+number of threads, and Ctrl-C stops the work (KeyboardInterrupt) within a few
+hundredths of a second, once the requests being computed end.  Invalid arguments raise ValueError naming the argument
 and, for an array, the index of the first invalid element.
 
 >>> import effect_limit
