@@ -1,12 +1,14 @@
 """effect_limit.upper_limits against SciPy's vectorised closed form.
 
     PYTHONPATH=build/python python3 bench/python_limits_bench.py   (make bench runs it)
+    PYTHONPATH=build/python python3 bench/python_limits_bench.py --levels 1
 
 For n = 10**3 and 10**6 (Nm, b) pairs at the three levels 68.27 %, 90 % and
-95.45 %, the time of
+95.45 % (with --levels 1, at 90 % alone), the time of
 
 - effect_limit.upper_limits(Nm, b, levels, threads=1), and with threads=None
-  (every core this process may use);
+  (every core this process may use); with one level,
+  effect_limit.upper_limit(Nm, b, 0.9, threads=...);
 - SciPy: gammainccinv(Nm + 1, (1 - cl) * gammaincc(Nm + 1, b)) - b, one numpy
   expression per level, on one core (SciPy's special functions do not thread);
 
@@ -17,6 +19,7 @@ time is the best of several rounds, in which the three take turns.  Where
 SciPy's value is not finite, effect_limit's is checked against mpmath at 40
 digits on a sample of those points, and its largest relative error printed.
 """
+import argparse
 import os
 import sys
 import time
@@ -28,6 +31,7 @@ from scipy.special import gammaincc, gammainccinv
 import effect_limit
 
 LEVELS = np.array(effect_limit.default_levels)
+ONE_LEVEL = np.array([0.9])
 
 
 def sample(kind, n, seed):
@@ -66,7 +70,21 @@ def reference_limit(n, b, cl):
                                      verify=False))
 
 
+def effect_limit_limits(Nm, b, threads):
+    """effect_limit's limits, n x len(LEVELS): upper_limit for one level,
+    upper_limits for several."""
+    if LEVELS.size == 1:
+        return effect_limit.upper_limit(Nm, b, float(LEVELS[0]), threads=threads)[:, np.newaxis]
+    return effect_limit.upper_limits(Nm, b, LEVELS, threads=threads)
+
+
 def main():
+    global LEVELS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--levels", type=int, choices=(1, 3), default=3,
+                        help="3: 68.27, 90 and 95.45 %% (the default); 1: 90 %% alone")
+    if parser.parse_args().levels == 1:
+        LEVELS = ONE_LEVEL
     cores = len(os.sched_getaffinity(0))
     print("effect_limit %s against SciPy's closed form, levels %s; %d cores"
           % (effect_limit.__version__, ", ".join("%g" % cl for cl in LEVELS), cores))
@@ -81,8 +99,8 @@ def main():
             repeats = 20 if n <= 10**3 else 3
             (scipy_time, closed), (one_time, ours), (all_time, ours_all) = best_times(
                 [lambda: scipy_limits(Nm, b),
-                 lambda: effect_limit.upper_limits(Nm, b, LEVELS, threads=1),
-                 lambda: effect_limit.upper_limits(Nm, b, LEVELS, threads=None)], repeats)
+                 lambda: effect_limit_limits(Nm, b, 1),
+                 lambda: effect_limit_limits(Nm, b, None)], repeats)
             assert ours.view(np.uint64).tolist() == ours_all.view(np.uint64).tolist()
             bad = ~np.isfinite(closed)
             error = "-"

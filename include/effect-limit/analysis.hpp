@@ -111,7 +111,7 @@ struct measurement {
 enum class interval {
   upper,     ///< [0, upper limit]
   central,   ///< equal tails, (1 - CL)/2 of the posterior on each side
-  shortest,  ///< highest posterior density; [0, upper limit] when the mode is at 0
+  shortest,  ///< highest posterior density; [0, upper limit] whenever p(0) >= p(upper limit)
 };
 
 /// A credible interval on the signal, lower <= upper.

@@ -27,7 +27,7 @@ namespace effect_limit {
 
 /// How the limit is computed.
 enum class arithmetic {
-  exact,   ///< double precision, accurate to about 2e-15 (see the manual)
+  exact,   ///< double precision, accurate to 5e-15 relative (see the manual)
   legacy,  ///< the calculator's single-precision arithmetic, digit for digit
 };
 

@@ -192,6 +192,47 @@ TEST(ExactLimit, DomainCornersGiveFiniteLimits) {
   }
 }
 
+// Levels among the subnormals with b = 0: P(n, s) = CL with s far below 1,
+// where the density's product x^a e^-x / Gamma(a) is itself subnormal (the
+// search once stalled on its rounding and threw).  References: mpmath at 50
+// digits, P(n, s) = s^n e^-s 1F1(1; n + 1; s) / Gamma(n + 1)
+// (scripts/make-reference-limits --subnormal-levels prints them).  No
+// accuracy is claimed this far outside the domain: log CL alone, down to
+// -744, carries some 744 eps of absolute error, which s takes divided by n
+// (up to 3e-14 of s at n = 3; 2.1e-14 measured).
+TEST(ExactLimit, SubnormalLevelsWithNoBackgroundAreAnswered) {
+  const double levels[] = {1e-310, 1e-320, 5e-324};
+  const struct {
+    std::int64_t Nm;
+    double limits[3];
+  } rows[] = {
+      {2, {8.4343266530174838393e-104, 3.9148531132795282339e-107, 3.0948906034924213479e-108}},
+      {3, {6.9992710231611611119e-78, 2.2133576791311051696e-80, 3.2998862882060833364e-81}},
+      {4, {2.6051710846973503005e-62, 2.6051652840927679159e-64, 5.6832031514345422895e-65}},
+      {5, {6.4499361594544515248e-52, 1.3895940426757884006e-53, 3.9070849939731090799e-54}},
+      {6, {1.7506702932189989845e-44, 6.5257772126668103725e-46, 2.1994619650416245729e-46}},
+      {7, {6.6940671632640863339e-39, 3.7643453609991711763e-40, 1.4534936793462191396e-40}},
+      {8, {1.4904142822997350747e-34, 1.1539722234848965604e-35, 4.9526613399210536545e-36}},
+      {9, {4.5287286881167633786e-31, 4.5287236463405902791e-32, 2.1152162242885180066e-32}},
+      {10, {3.2299513008659440095e-28, 3.9820308996936257958e-29, 1.9931502300399383673e-29}},
+      {11, {7.7629730835050930556e-26, 1.1394475635423564521e-26, 6.0419454756155748033e-27}},
+      {12, {8.0770418297291221837e-24, 1.374109021383935574e-24, 7.6506318766129995601e-25}},
+      {13, {4.351115347909818863e-22, 8.4006818400461104983e-23, 4.877043660231348936e-23}},
+      {14, {1.3838849109734887037e-20, 2.981487446376159434e-21, 1.7948119448870728333e-21}},
+      {15, {2.8677330705116300797e-19, 6.8004620664707910096e-20, 4.2257156091967403609e-20}},
+      {16, {4.174948178014466946e-18, 1.0774956129621630792e-18, 6.8854533390228325132e-19}},
+      {17, {4.5280147662951897675e-17, 1.2599462268602050665e-17, 8.2541745522906309722e-18}},
+      {18, {3.832004696657687483e-16, 1.1405386020349671642e-16, 7.6400976488733451542e-17}},
+  };
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < std::size(levels); ++i) {
+      const double limit = exact::exact_upper_limit(row.Nm, 0.0, levels[i]);
+      EXPECT_LE(std::fabs(limit - row.limits[i]) / row.limits[i], 4e-14)
+          << "Nm " << row.Nm << " level " << levels[i] << " gave " << limit;
+    }
+  }
+}
+
 // Outside its domain the solver throws std::domain_error naming the argument,
 // with quiet comparisons (a NaN raises nothing on the way).
 TEST(ExactLimit, ArgumentsOutsideTheDomainThrowDomainError) {

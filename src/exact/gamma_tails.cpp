@@ -131,9 +131,13 @@ double log_density_large(const gamma_shape& s, double x, double half_eta2) {
 }
 
 // Boost's density keeps full relative digits where it is normal; its
-// logarithm by terms would lose eps times the largest of them.
+// logarithm by terms would lose eps times the largest of them.  Boost forms
+// the density as x^a e^-x / Gamma(a), divided by x: below x = 1 that
+// product must be normal too, or its last digits are lost among the
+// subnormals (b = 0 at the tiniest levels).
 double log_density_small(const gamma_shape& s, double x, double by_terms) {
-  if (by_terms < smallest_direct_log_tail || by_terms > 0.0) return by_terms;
+  const double log_product = x < 1.0 ? by_terms + std::log(x) : by_terms;
+  if (log_product < smallest_direct_log_tail || by_terms > 0.0) return by_terms;
   return std::log(boost::math::gamma_p_derivative(s.a, x, solver_policy()));
 }
 double log_density_small(const gamma_shape& s, double x) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "effect-limit/analysis.hpp"
+#include "interrupt.hpp"
 #include "parallel.hpp"
 
 namespace py = pybind11;
@@ -80,8 +81,18 @@ prior_columns priors_of(std::size_t n, const input_reals& b, const input_reals& 
           eff_shape};
 }
 
-// None, or (index, message) of the first request the library refused.
+// Runs compute(i) for every request without the interpreter lock, one
+// request at a time per thread (each takes microseconds to milliseconds).
+template <class Compute>
+element_failure for_each_request(std::size_t n, std::size_t threads, const Compute& compute) {
+  const py::gil_scoped_release unlocked;
+  return for_each_index(n, threads, min_requests_per_thread, 1, compute, python_signal_raised);
+}
+
+// None, or (index, message) of the first request the library refused; the
+// exception of an interrupt, raised.
 py::object failure_of(const element_failure& f) {
+  raise_if_interrupted(f);
   if (!f.failed) return py::none();
   return py::make_tuple(f.index, f.message);
 }
@@ -98,15 +109,10 @@ py::tuple upper_limit_each(std::size_t n, const input_counts& Nm, const input_re
   const column<double> levels = column_of(cl, n, "cl");
   py::array_t<double> limits{py::ssize_t(n)};
   double* out = limits.mutable_data();
-  element_failure failure;
-  {
-    const py::gil_scoped_release unlocked;
-    failure = for_each_index(n, threads, min_requests_per_thread, [&](std::size_t i) {
-      const effect_limit::measurement m{counts[i], priors.background_at(i),
-                                        priors.efficiency_at(i)};
-      out[i] = effect_limit::upper_limit(m, levels[i]);
-    });
-  }
+  const element_failure failure = for_each_request(n, threads, [&](std::size_t i) {
+    const effect_limit::measurement m{counts[i], priors.background_at(i), priors.efficiency_at(i)};
+    out[i] = effect_limit::upper_limit(m, levels[i]);
+  });
   return py::make_tuple(limits, failure_of(failure));
 }
 
@@ -125,17 +131,12 @@ py::tuple credible_interval_each(std::size_t n, const input_counts& Nm, const in
   py::array_t<double> upper{py::ssize_t(n)};
   double* lower_out = lower.mutable_data();
   double* upper_out = upper.mutable_data();
-  element_failure failure;
-  {
-    const py::gil_scoped_release unlocked;
-    failure = for_each_index(n, threads, min_requests_per_thread, [&](std::size_t i) {
-      const effect_limit::measurement m{counts[i], priors.background_at(i),
-                                        priors.efficiency_at(i)};
-      const effect_limit::credible_range r = effect_limit::credible_interval(m, levels[i], kind);
-      lower_out[i] = r.lower;
-      upper_out[i] = r.upper;
-    });
-  }
+  const element_failure failure = for_each_request(n, threads, [&](std::size_t i) {
+    const effect_limit::measurement m{counts[i], priors.background_at(i), priors.efficiency_at(i)};
+    const effect_limit::credible_range r = effect_limit::credible_interval(m, levels[i], kind);
+    lower_out[i] = r.lower;
+    upper_out[i] = r.upper;
+  });
   return py::make_tuple(lower, upper, failure_of(failure));
 }
 
@@ -155,18 +156,14 @@ py::tuple expected_limits_each(std::size_t n, const input_reals& b, const input_
   py::array_t<std::int64_t> counts({py::ssize_t(n), py::ssize_t(bands)});
   double* limit_out = limits.mutable_data();
   std::int64_t* count_out = counts.mutable_data();
-  element_failure failure;
-  {
-    const py::gil_scoped_release unlocked;
-    failure = for_each_index(n, threads, min_requests_per_thread, [&](std::size_t i) {
-      const std::array<effect_limit::expected_limit, bands> e = effect_limit::expected_limits(
-          priors.background_at(i), levels[i], priors.efficiency_at(i));
-      for (std::size_t j = 0; j < bands; ++j) {
-        limit_out[i * bands + j] = e[j].limit;
-        count_out[i * bands + j] = e[j].Nm;
-      }
-    });
-  }
+  const element_failure failure = for_each_request(n, threads, [&](std::size_t i) {
+    const std::array<effect_limit::expected_limit, bands> e =
+        effect_limit::expected_limits(priors.background_at(i), levels[i], priors.efficiency_at(i));
+    for (std::size_t j = 0; j < bands; ++j) {
+      limit_out[i * bands + j] = e[j].limit;
+      count_out[i * bands + j] = e[j].Nm;
+    }
+  });
   return py::make_tuple(limits, counts, failure_of(failure));
 }
 

@@ -210,6 +210,9 @@ def test_limits_are_right_where_background_dwarfs_the_count(n, b):
         (lambda: effect_limit.upper_limit([1, [2]], 1.0), "Nm must be numbers, got [1, [2]]"),
         (lambda: effect_limit.upper_limit([1, 2, 3], [1.0, 2.0]),
          "the arguments cannot be broadcast together: Nm (3,), b (2,), cl ()"),
+        (lambda: effect_limit.posterior_density(float("nan"), 5, 1.0), "s must be a number, got nan"),
+        (lambda: effect_limit.posterior_density([0.0, 1.0, float("nan")], 5, 1.0),
+         "s must be a number, got nan at index 2"),
     ],
 )
 def test_bad_arguments_raise_value_error_naming_them(call, message):
@@ -226,6 +229,13 @@ def test_the_compiled_core_refuses_what_the_library_refuses():
     with pytest.raises(ValueError, match="must have the same length"):
         effect_limit._core.upper_limit_each(np.array([1]), np.array([0.0, 0.0]),
                                             np.array([0.9, 0.9]), False, 1)
+    # Given n, an array of length 1 is one value for all; any other length is refused.
+    limits, _ = effect_limit._core.upper_limit_each(np.array([5]), np.array([1.0, 1.0]),
+                                                    np.array([0.9]), False, 1, n=2)
+    assert limits.tolist() == [effect_limit.upper_limit(5, 1.0, 0.9)] * 2
+    with pytest.raises(ValueError, match="must have length n or 1"):
+        effect_limit._core.upper_limits_each(np.array([5, 6, 7]), np.array([1.0]),
+                                             np.array([0.9]), False, 1, n=2)
 
 
 # --- threads and the interpreter lock ----------------------------------------

@@ -20,7 +20,8 @@ float, arrays (lists, numpy arrays, pandas Series) give an array of the
 broadcast shape, and a pandas Series gives a Series on its index.  The work
 runs without the interpreter lock, split across ``threads`` threads
 (``None``: every core this process may use); the values do not depend on the
-number of threads.  Invalid arguments raise ValueError naming the argument
+number of threads, and Ctrl-C stops the work (KeyboardInterrupt) within a few
+hundredths of a second, once the requests being computed end.  Invalid arguments raise ValueError naming the argument
 and, for an array, the index of the first invalid element.
 
 >>> import effect_limit
@@ -35,8 +36,8 @@ import numpy as np
 
 from . import _core
 from ._arguments import (_plainly_known, _Priors, _analysis_requests, _arithmetic,
-                         _broadcast_shape, _level_array, _levels, _percent, _raise_failure,
-                         _requests, _series_among, _threads, background_priors,
+                         _broadcast_shape, _flat, _level_array, _levels, _percent, _raise_failure,
+                         _requests, _series_among, _size, _threads, background_priors,
                          efficiency_priors, max_Nm)
 from .analysis import (CredibleInterval, ExpectedLimits, credible_interval, expected_bands,
                        expected_limits, expected_limits_result, expected_quantiles, intervals)
@@ -170,8 +171,8 @@ def upper_limits(Nm, b=None, cl=default_levels, *, arithmetic="exact", b_sd=0.0,
     levels = _levels(cl)
     counts, background = _requests(Nm, b, how)
     shape = _broadcast_shape(("Nm", counts), ("b", background))
-    counts, background = (np.broadcast_to(a, shape).ravel() for a in (counts, background))
-    limits, _ = _core.upper_limits_each(counts, background, levels, how == "legacy", workers)
+    limits, _ = _core.upper_limits_each(_flat(counts, shape), _flat(background, shape), levels,
+                                        how == "legacy", workers, n=_size(shape))
     return _levels_out(limits.reshape(shape + (levels.size,)), levels, _series_among(Nm, b))
 
 
@@ -215,8 +216,8 @@ def _upper_limit_result(Nm, b, cl, arithmetic, threads, want):
     counts, background = _requests(Nm, b, how)
     level = _level_array(cl)
     shape = _broadcast_shape(("Nm", counts), ("b", background), ("cl", level))
-    flat = [np.broadcast_to(a, shape).ravel() for a in (counts, background, level)]
-    limits, ends = _core.upper_limit_each(*flat, how == "legacy", workers)
+    flat = [_flat(a, shape) for a in (counts, background, level)]
+    limits, ends = _core.upper_limit_each(*flat, how == "legacy", workers, n=_size(shape))
     limits = limits.reshape(shape)
     if want == "limit":
         return _scalar_or_array(limits, _series_among(Nm, b, cl), "limit")

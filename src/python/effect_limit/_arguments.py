@@ -61,12 +61,14 @@ def _counts(Nm, name="Nm", maximum=max_Nm):
         if array.dtype.kind == "i":
             _first_bad(name, array, array < 0, "must not be negative")
         _first_bad(name, array, array > maximum, "must not exceed %d" % maximum)
-    return array.astype(np.int64)
+    # No copy of what is int64 already: an array of 10**8 counts would take
+    # seconds, and no interrupt is seen inside a numpy operation.
+    return array.astype(np.int64, copy=False)
 
 
 def _reals(name, value, bad, what):
     """`value` as float64, refusing the elements where bad(array) holds."""
-    array = _numbers(name, value).astype(np.float64)
+    array = _numbers(name, value).astype(np.float64, copy=False)
     _first_bad(name, array, bad(array), what)
     return array
 
@@ -231,11 +233,16 @@ def _analysis_requests(Nm, cl, priors, level_axis=False):
         level = _level_array(cl)
         shape = _broadcast_shape(*named, ("cl", level))
     arguments = priors.core_arguments(shape, level_axis)
-    arguments["n"] = int(np.prod(shape, dtype=np.int64))
+    arguments["n"] = _size(shape)
     arguments["cl"] = _flat(level, shape)
     if Nm is not None:
         arguments["Nm"] = _flat(counts[..., np.newaxis] if level_axis else counts, shape)
     return shape, arguments
+
+
+def _size(shape):
+    """The number of elements of an array of `shape`."""
+    return int(np.prod(shape, dtype=np.int64))
 
 
 def _flat(array, shape):

@@ -14,6 +14,7 @@ def upper_limit_each(
     cl: npt.NDArray[np.float64],
     legacy: bool,
     threads: int,
+    n: Optional[int] = None,
 ) -> tuple[npt.NDArray[np.float64], npt.NDArray[np.uint8]]: ...
 def upper_limits_each(
     Nm: npt.NDArray[np.int64],
@@ -21,6 +22,7 @@ def upper_limits_each(
     cl: npt.NDArray[np.float64],
     legacy: bool,
     threads: int,
+    n: Optional[int] = None,
 ) -> tuple[npt.NDArray[np.float64], npt.NDArray[np.uint8]]: ...
 
 expected_bands: tuple[tuple[int, float], ...]

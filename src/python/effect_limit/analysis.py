@@ -51,8 +51,9 @@ def credible_interval(Nm, b=None, cl=0.9, *, interval="central", b_sd=0.0, b_pri
 
     interval "central" has equal tails, C(lower) = (1 - cl) / 2 and C(upper)
     = (1 + cl) / 2; "shortest" is the highest-posterior-density interval
-    (equal density at both ends; [0, upper limit] when the density is
-    greatest at 0); "upper" is [0, upper_limit].
+    (equal density at both ends; [0, upper limit] whenever the density at 0
+    is at least that at the upper limit, as where the mode lies at or a
+    little above 0); "upper" is [0, upper_limit].
 
     The arguments are upper_limit's (exact arithmetic only) and broadcast
     together.  Returns CredibleInterval(lower, upper): floats for scalar

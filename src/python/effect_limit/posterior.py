@@ -111,13 +111,18 @@ def log_background_probability(Nm, b):
     return float(log_poisson(mode, b)) + log_sum
 
 
+#: Values of s computed at a time: a few milliseconds of numpy work, so that an
+#: interrupt is seen between two of them however long the array.
+_chunk = 1 << 16
+
+
 def posterior_density(s, Nm, b):
     """The posterior density p(s | Nm, b) of the signal s (flat prior on s >= 0).
 
         p(s | Nm, b) = Poisson(Nm | b + s) / P(N <= Nm | b)
 
     s broadcasts (a float out for a scalar, else an ndarray); Nm and b are
-    one request.  The density is 0 below s = 0.
+    one request.  The density is 0 below s = 0; s must not be NaN.
 
     >>> round(posterior_density(1.0, 0, 0.0), 12)  # exp(-s) for Nm = 0
     0.367879441171
@@ -125,6 +130,7 @@ def posterior_density(s, Nm, b):
     [0.0, 0.270670566473]
     """
     from . import _requests
+    from ._arguments import _reals
 
     counts, background = _requests(Nm, b, "exact")
     if counts.ndim or background.ndim:
@@ -132,12 +138,25 @@ def posterior_density(s, Nm, b):
                          % (counts.shape, background.shape))
     n = int(counts)
     b = float(background)
-    signal = np.asarray(s, dtype=np.float64)
+    signal = _reals("s", s, np.isnan, "must be a number")
+    normalisation = None if b == 0.0 else _largest_term_and_log_sum(n, b)
+    flat = signal.reshape(-1)
+    density = np.empty(flat.shape)
+    for start in range(0, flat.size, _chunk):
+        part = slice(start, start + _chunk)
+        density[part] = _density(flat[part], n, b, normalisation)
+    density = density.reshape(signal.shape)
+    return float(density) if density.ndim == 0 else density
+
+
+def _density(signal, n, b, normalisation):
+    """posterior_density of a flat array of s; normalisation is
+    _largest_term_and_log_sum(n, b), None for b = 0."""
     x = np.maximum(signal, 0.0)
-    if b == 0.0:
+    if normalisation is None:
         log_density = log_poisson(n, x)
     else:
-        mode, log_sum = _largest_term_and_log_sum(n, b)
+        mode, log_sum = normalisation
         if mode == n:
             # Poisson(n | b + s) / Poisson(n | b) directly: far above n both
             # are tiny, and their logarithms' difference would lose digits.
@@ -150,5 +169,4 @@ def posterior_density(s, Nm, b):
             # b + s rounds; n - (b + s) does not need to.
             log_density = (log_poisson(n, b + x, (n - b) - x) - float(log_poisson(mode, b))
                            - log_sum)
-    density = np.where(signal >= 0.0, np.exp(log_density), 0.0)
-    return float(density) if density.ndim == 0 else density
+    return np.where(signal >= 0.0, np.exp(log_density), 0.0)
