@@ -215,7 +215,7 @@ TEST(AnalysisCommandLine, AnEfficiencyAtItsEdges) {
   const std::string why =
       "no limits for (Nm=5, b=1, eff=0.8, eff_sd=0.7992): effect_limit: the limit lies beyond the "
       "largest double, 1.8e+308: the posterior's tail is still 0.242 there, as a gamma efficiency "
-      "with eff_sd/eff = 0.999 (shape 1.002) makes it fall only as s^-0.002";
+      "with eff_sd/eff = 0.999 (shape (eff/eff_sd)^2 = 1 + 0.002) makes it fall only as s^-0.002";
   EXPECT_EQ(beyond.out, "Nm,b,eff,eff_sd,cl,limit,error\n5,1,0.8,0.7992,0.9,,\"" + why + "\"\n");
   EXPECT_EQ(beyond.err, "effect-limit: argument 1: " + why + "\n");
   EXPECT_EQ(beyond.exit_status, 1);

@@ -331,9 +331,9 @@ void posterior::refuse_beyond_range() const {
   if (eff_.sd > 0.0 && eff_.shape == prior_shape::gamma) {
     std::snprintf(text, sizeof text,
                   "effect_limit: the limit lies beyond the largest double, %.3g: the posterior's "
-                  "tail is still %.3g there, as a gamma efficiency with eff_sd/eff = %.6g (shape "
-                  "%.6g) makes it fall only as s^-%.3g",
-                  largest, tail(largest), eff_.sd / eff_.mean, a_, a_ - 1.0);
+                  "tail is still %.3g there, as a gamma efficiency with eff_sd/eff = %.9g (shape "
+                  "(eff/eff_sd)^2 = 1 + %.3g) makes it fall only as s^-%.3g",
+                  largest, tail(largest), eff_.sd / eff_.mean, a_ - 1.0, a_ - 1.0);
   } else {
     std::snprintf(text, sizeof text,
                   "effect_limit: the limit lies beyond the largest double, %.3g: the posterior's "
