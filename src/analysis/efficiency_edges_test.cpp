@@ -99,7 +99,8 @@ TEST(EfficiencyEdges, AVanishingEfficiencySdJoinsTheKnownEfficiencySmoothly) {
   constexpr double rounding = 1e-13;
   std::vector<double> ratios;
   for (int e = 1; e <= 17; ++e) ratios.push_back(std::pow(10.0, -e));
-  ratios.push_back(1e-160);
+  // Shapes up to 6e306, where a product with the count overflows, and below.
+  for (const double ratio : {1e-100, 4e-154, 1e-160}) ratios.push_back(ratio);
   for (const scan_case& c : scan_cases) {
     for (const kind k : {kind::upper, kind::central, kind::shortest, kind::expected}) {
       for (const prior_shape shape : {prior_shape::gamma, prior_shape::lognormal}) {

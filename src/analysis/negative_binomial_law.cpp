@@ -52,7 +52,7 @@ double negative_binomial_pmf(double r, const negative_binomial_odds& odds, std::
   const double d = r * p - k * q;  // r - n q = n p - j
   const double M_j = n * p;
   const double M_r = n * q;
-  const double log_exponent = 0.5 * std::log(r / (2.0 * std::numbers::pi * k * n)) +
+  const double log_exponent = 0.5 * std::log(r / n / (2.0 * std::numbers::pi * k)) +
                               stirling_error(n) - stirling_error(k) - stirling_error(r) -
                               deviance(k, M_j, -d, std::log(k / M_j)) -
                               deviance(r, M_r, d, std::log(r / n) + odds.log1p_s);

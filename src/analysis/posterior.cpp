@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
-#include <string>
 
 #include "analysis/chebyshev_points.hpp"
 #include "analysis/negative_binomial_law.hpp"
