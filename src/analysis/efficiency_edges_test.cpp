@@ -5,7 +5,9 @@
 // shrinks with sd down to rounding, for every prior shape and result kind.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -53,28 +55,33 @@ const std::vector<scan_case> scan_cases = {
 
 // Each result's numbers: an upper limit; an interval's two ends; the five
 // expected limits.
-std::vector<double> results(const scan_case& c, kind k, const prior& eff) {
+struct numbers {
+  std::array<double, 5> value{};
+  std::size_t size = 0;
+};
+
+numbers results(const scan_case& c, kind k, const prior& eff) {
   const model m{c.Nm, c.b, eff};
+  numbers n;
   switch (k) {
     case kind::upper:
-      return {upper_limit(m, c.confidence)};
-    case kind::central: {
-      const signal_range r = central_interval(m, c.confidence);
-      return {r.lower, r.upper};
-    }
+      n.value[n.size++] = upper_limit(m, c.confidence);
+      break;
+    case kind::central:
     case kind::shortest: {
-      const signal_range r = shortest_interval(m, c.confidence);
-      return {r.lower, r.upper};
+      const signal_range r = k == kind::central ? central_interval(m, c.confidence)
+                                                : shortest_interval(m, c.confidence);
+      n.value[n.size++] = r.lower;
+      n.value[n.size++] = r.upper;
+      break;
     }
-    case kind::expected: {
-      std::vector<double> limits;
+    case kind::expected:
       for (const expected_point& p : expected_limits(c.b, eff, c.confidence)) {
-        limits.push_back(p.limit);
+        n.value[n.size++] = p.limit;
       }
-      return limits;
-    }
+      break;
   }
-  return {};
+  return n;
 }
 
 std::string text(double value) {
@@ -104,18 +111,18 @@ TEST(EfficiencyEdges, AVanishingEfficiencySdJoinsTheKnownEfficiencySmoothly) {
   for (const scan_case& c : scan_cases) {
     for (const kind k : {kind::upper, kind::central, kind::shortest, kind::expected}) {
       for (const prior_shape shape : {prior_shape::gamma, prior_shape::lognormal}) {
-        const std::vector<double> known = results(c, k, {c.eff, 0.0, shape});
-        std::vector<double> previous(known.size(), 1.0);
-        std::vector<double> curvature(known.size(), 0.0);
+        const numbers known = results(c, k, {c.eff, 0.0, shape});
+        std::array<double, 5> previous{1.0, 1.0, 1.0, 1.0, 1.0};
+        std::array<double, 5> curvature{};
         for (const double ratio : ratios) {
-          const std::vector<double> v = results(c, k, {c.eff, ratio * c.eff, shape});
-          ASSERT_EQ(v.size(), known.size());
-          for (std::size_t i = 0; i < v.size(); ++i) {
-            const double d = distance(v[i], known[i]);
+          const numbers v = results(c, k, {c.eff, ratio * c.eff, shape});
+          ASSERT_EQ(v.size, known.size);
+          for (std::size_t i = 0; i < v.size; ++i) {
+            const double d = distance(v.value[i], known.value[i]);
             const std::string where = c.name + ", kind " + std::to_string(int(k)) + ", shape " +
                                       std::to_string(int(shape)) + ", sd/eff " + text(ratio) +
                                       ", number " + std::to_string(i);
-            EXPECT_LE(d, 12.0 * ratio * ratio + rounding) << where << ": " << v[i];
+            EXPECT_LE(d, 12.0 * ratio * ratio + rounding) << where << ": " << v.value[i];
             EXPECT_LE(d, previous[i] + rounding) << where;
             if (ratio == 1e-2) curvature[i] = d / (ratio * ratio);
             if (ratio < 1e-2 && ratio >= 1e-5) {
