@@ -182,6 +182,45 @@ TEST(AnalysisCommandLine, UncertainEfficiency) {
   EXPECT_EQ(table.exit_status, 0);
 }
 
+// The efficiency at its edges.  An sd far below the mean gives the known
+// efficiency's values (mpmath: Q(n, b + eps S) = level Q(n, b)); an sd near
+// the mean a tail falling as S^(1 - (eff/sd)^2): a limit from the committed
+// table of scripts/make-reference-near-improper, or, beyond the largest
+// double, the library's refusal.
+TEST(AnalysisCommandLine, AnEfficiencyAtItsEdges) {
+  const struct {
+    std::vector<std::string> arguments;
+    line_pattern header;
+    line_pattern row;
+  } cases[] = {
+      {{"-f", "csv", "-c", "0.9", "--eff", "1", "--eff-sd", "1e-10", "3", "0.5"},
+       {"Nm,b,eff,eff_sd,cl,limit,error", {}},
+       {"3,0.5,1,1e-10,0.9,#,", {6.1835941481977004175}}},
+      {{"-f", "csv", "--interval", "central", "-c", "0.9", "--eff", "0.37", "--eff-sd", "3.7e-13",
+        "9", "6.1"},
+       {"Nm,b,eff,eff_sd,cl,lower,upper,error", {}},
+       {"9,6.1,0.37,3.7e-13,0.9,#,#,", {1.5036139966576960192, 26.489594707033119884}}},
+      {{"-f", "csv", "-c", "0.9", "--eff", "0.8", "--eff-sd", "0.7984", "5", "1"},
+       {"Nm,b,eff,eff_sd,cl,limit,error", {}},
+       {"5,1,0.8,0.7984,0.9,#,", {1.7337286085920322446e+250}}},
+  };
+  for (const auto& c : cases) {
+    const auto result = run(c.arguments);
+    expect_lines(result.out, {c.header, c.row});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_status, 0);
+  }
+  const auto beyond =
+      run({"-f", "csv", "-c", "0.9", "--eff", "0.8", "--eff-sd", "0.7992", "5", "1"});
+  const std::string why =
+      "no limits for (Nm=5, b=1, eff=0.8, eff_sd=0.7992): effect_limit: the limit lies beyond the "
+      "largest double, 1.8e+308: the posterior's tail is still 0.242 there, as a gamma efficiency "
+      "with eff_sd/eff = 0.999 (shape (eff/eff_sd)^2 = 1 + 0.002) makes it fall only as s^-0.002";
+  EXPECT_EQ(beyond.out, "Nm,b,eff,eff_sd,cl,limit,error\n5,1,0.8,0.7992,0.9,,\"" + why + "\"\n");
+  EXPECT_EQ(beyond.err, "effect-limit: argument 1: " + why + "\n");
+  EXPECT_EQ(beyond.exit_status, 1);
+}
+
 // No uncertainty at all: today's exact limit, bit for bit, whichever way
 // it is asked for; --interval upper is today's output itself.
 TEST(AnalysisCommandLine, KnownValuesGiveTodaysLimits) {

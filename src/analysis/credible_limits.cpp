@@ -2,6 +2,7 @@
 // bracket widened by doubling from the posterior's scale.
 #include "analysis/credible_limits.hpp"
 
+#include <algorithm>
 #include <boost/math/tools/minima.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 #include <cmath>
@@ -40,10 +41,12 @@ double decreasing_root(F f, double lo, double f_lo, double hi, int bits = 52) {
 }
 
 // The S > 0 with tail(S) = level (0 < level < 1), at most `hi` if given, to
-// `bits` bits.
+// `bits` bits.  The search starts from the scale even then: a bracket [0, hi]
+// spanning hundreds of decades (a tail falling as a small power of S) would
+// outlast the solver's iterations.
 double tail_point(const posterior& p, double level, double hi = 0.0, int bits = 52) {
   auto f = [&](double S) { return p.tail(S) - level; };
-  return decreasing_root(f, 0.0, 1.0 - level, hi > 0.0 ? hi : p.scale(), bits);
+  return decreasing_root(f, 0.0, 1.0 - level, hi > 0.0 ? std::min(hi, p.scale()) : p.scale(), bits);
 }
 
 }  // namespace

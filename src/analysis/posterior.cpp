@@ -10,16 +10,18 @@
 
 #include <algorithm>
 #include <boost/math/constants/constants.hpp>
-#include <boost/math/distributions/negative_binomial.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/special_functions/chebyshev.hpp>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <limits>
+#include <stdexcept>
 
 #include "analysis/chebyshev_points.hpp"
+#include "analysis/negative_binomial_law.hpp"
 
 namespace analysis {
 
@@ -107,6 +109,11 @@ double convolved(const std::vector<double>& law, std::size_t last, std::size_t j
   return sum;
 }
 
+// The gamma prior's shape (mean / sd)^2.
+double ratio_shape(const prior& p) {
+  return (p.mean / p.sd) * (p.mean / p.sd);
+}
+
 std::size_t mode_within(double mode, std::size_t K) {
   if (!(mode > 0.0)) return 0;
   return std::size_t(std::min(std::floor(mode), double(K)));
@@ -119,8 +126,17 @@ posterior::posterior(const model& m)
   const auto first_counted =
       std::lower_bound(counts_.cdf.begin(), counts_.cdf.end(), negligible_law);
   reach_ = std::size_t(counts_.cdf.end() - first_counted) - 1;
+  // An efficiency whose (sd / mean)^2 is below the least normal double moves
+  // the posterior by a relative (sd / mean)^2 times moments of the count,
+  // far below rounding: it is its mean, where the gamma's shape and rate and
+  // the log-normal's sigma would overflow or vanish.
+  const double ratio = eff_.sd / eff_.mean;
+  if (ratio * ratio < std::numeric_limits<double>::min() ||
+      (eff_.shape == prior_shape::gamma && !std::isfinite(ratio_shape(eff_) / eff_.mean))) {
+    eff_.sd = 0.0;
+  }
   if (eff_.sd > 0.0 && eff_.shape == prior_shape::gamma) {
-    a_ = (eff_.mean / eff_.sd) * (eff_.mean / eff_.sd);
+    a_ = ratio_shape(eff_);
     c_ = a_ / eff_.mean;
   } else if (eff_.sd > 0.0) {
     const double s2 = std::log1p((eff_.sd / eff_.mean) * (eff_.sd / eff_.mean));
@@ -157,21 +173,20 @@ double posterior::poisson_sum(const std::vector<double>& law, double x) const {
 double posterior::negative_binomial_sum(const std::vector<double>& law, double r, double S) const {
   const std::size_t K = law.size() - 1;
   if (S == 0.0) return law[K];
-  const double q = c_ / (c_ + S);
-  const double one_minus_q = S / (c_ + S);
-  const std::size_t j0 = mode_within(r > 1.0 ? (r - 1.0) * S / c_ : 0.0, reach_);
-  // The law is q^r (1 - q)^j0 times a function of r and j0.  q rounded to a
-  // double is off by an ulp, which the power r (up to (mean/sd)^2) would
-  // magnify: the rounded powers are replaced by the true ones.
-  const double correction = r * (-std::log1p(S / c_) - std::log(q)) +
-                            double(j0) * (std::log(one_minus_q) - std::log1p(-q));
-  const double w0 =
-      boost::math::pdf(boost::math::negative_binomial_distribution<double>(r, q), double(j0)) *
-      std::exp(correction);
+  const negative_binomial_odds odds = odds_of(S);
+  const double s = odds.s;
+  const double p = std::isfinite(s) ? s / (1.0 + s) : 1.0;  // 1 - q
+  const std::size_t j0 = mode_within(r > 1.0 ? (r - 1.0) * s : 0.0, reach_);
   return convolved(
-      law, reach_, j0, w0,
-      [r, one_minus_q](std::size_t j) { return (double(j) + r) * one_minus_q / double(j + 1); },
-      r >= 1.0);
+      law, reach_, j0, negative_binomial_pmf(r, odds, j0),
+      [r, p](std::size_t j) { return (double(j) + r) * p / double(j + 1); }, r >= 1.0);
+}
+
+negative_binomial_odds posterior::odds_of(double S) const {
+  const double s = S / c_;
+  // Past the largest double (a signal near it over a rate below 1) only
+  // log(1 + s) is needed, for q^r.
+  return {s, std::isfinite(s) ? std::log1p(s) : std::log(S) - std::log(c_)};
 }
 
 // T(x) = poisson_sum(cdf, x) falls from 1 at x = 0.  Above x_hi_ it is at
@@ -309,8 +324,27 @@ double posterior::density_sum(double x) const {
   return series.empty() ? poisson_sum(counts_.pmf, x) : series(x);
 }
 
+void posterior::refuse_beyond_range() const {
+  const double largest = std::numeric_limits<double>::max();
+  char text[320];
+  if (eff_.sd > 0.0 && eff_.shape == prior_shape::gamma) {
+    std::snprintf(text, sizeof text,
+                  "effect_limit: the limit lies beyond the largest double, %.3g: the posterior's "
+                  "tail is still %.3g there, as a gamma efficiency with eff_sd/eff = %.9g (shape "
+                  "(eff/eff_sd)^2 = 1 + %.3g) makes it fall only as s^-%.3g",
+                  largest, tail(largest), eff_.sd / eff_.mean, a_ - 1.0, a_ - 1.0);
+  } else {
+    std::snprintf(text, sizeof text,
+                  "effect_limit: the limit lies beyond the largest double, %.3g: the posterior's "
+                  "tail is still %.3g there",
+                  largest, tail(largest));
+  }
+  throw std::domain_error(text);
+}
+
 double posterior::tail(double S) const {
   if (S == 0.0) return 1.0;
+  if (std::isinf(S)) refuse_beyond_range();
   if (eff_.sd == 0.0) return poisson_sum(counts_.cdf, eff_.mean * S);
   if (eff_.shape == prior_shape::gamma) return negative_binomial_sum(counts_.cdf, a_ - 1.0, S);
   // E[T(eps S) / eps] / E[1 / eps]: the weight 1/eps shifts log eps's mean by
@@ -326,6 +360,7 @@ double posterior::tail(double S) const {
 }
 
 double posterior::density(double S) const {
+  if (std::isinf(S)) return 0.0;
   if (eff_.sd == 0.0) return eff_.mean * poisson_sum(counts_.pmf, eff_.mean * S);
   if (eff_.shape == prior_shape::gamma) {
     return (a_ - 1.0) / c_ * negative_binomial_sum(counts_.pmf, a_, S);

@@ -9,6 +9,7 @@
 
 #include "analysis/background_counts.hpp"
 #include "analysis/model.hpp"
+#include "analysis/negative_binomial_law.hpp"
 
 namespace analysis {
 
@@ -20,7 +21,10 @@ namespace analysis {
 /// and J ~ Poisson(x), each is a sum over j of J's law times the background
 /// count's law at Nm - j.  Over a gamma efficiency (shape a, rate c) J's law
 /// weighted by 1/eps is (c / (a - 1)) NegativeBinomial(a - 1, c / (c + S)),
-/// and unweighted NegativeBinomial(a, c / (c + S)): both in closed form.
+/// and unweighted NegativeBinomial(a, c / (c + S)): both in closed form,
+/// started at their mode by Loader's form, which holds as a grows without
+/// bound.  Near a = 1 the tail falls only as S^(1 - a): a limit beyond the
+/// largest double is refused (std::domain_error) when the search reaches it.
 /// A log-normal efficiency is integrated by quadrature over z = (log eps -
 /// mu) / sigma of the sums H(x) above at x = eps S: H is a fixed function of
 /// x for one posterior, so log H is interpolated once, and the quadrature
@@ -29,9 +33,11 @@ class posterior {
  public:
   explicit posterior(const model& m);
 
-  /// 1 - C(S), for S >= 0: 1 at 0, falling to 0.
+  /// 1 - C(S), for S >= 0: 1 at 0, falling to 0.  At S = infinity, where the
+  /// search for a limit arrives only when the limit lies beyond the largest
+  /// double, it throws std::domain_error with the tail's value there.
   double tail(double S) const;
-  /// The posterior density at S >= 0.
+  /// The posterior density at S >= 0 (0 at infinity).
   double density(double S) const;
   /// A signal of the posterior's scale, where the search for a limit starts.
   double scale() const { return scale_; }
@@ -41,6 +47,8 @@ class posterior {
   // NB(r, q)) times law[Nm - j].
   double poisson_sum(const std::vector<double>& law, double x) const;
   double negative_binomial_sum(const std::vector<double>& law, double r, double S) const;
+  negative_binomial_odds odds_of(double S) const;
+  [[noreturn]] void refuse_beyond_range() const;
 
   /// H on [ends.front(), ends.back()] as exp of a Chebyshev series of
   /// series_terms terms on each piece [ends[i], ends[i + 1]]; no pieces where
