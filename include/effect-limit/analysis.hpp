@@ -96,7 +96,7 @@ inline constexpr uncertain full_efficiency{1.0, 0.0, shape::gamma};
 
 /// The largest count (Nm, Noff, and the expected limits' counts) of an
 /// analysis limit: the posterior is summed over every count up to Nm.
-inline constexpr std::int64_t max_analysis_Nm = 10000000;
+inline constexpr std::int64_t max_analysis_Nm = 100000;
 
 /// One counting measurement: Nm events seen (0 <= Nm <= max_analysis_Nm) over background `b`, the
 /// signal seen with efficiency `eff` (mean > 0, in any unit: a luminosity times an efficiency gives
