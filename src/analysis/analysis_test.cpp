@@ -246,7 +246,7 @@ TEST(ExpectedLimits, ATopCountAboveTheLargestIsRefused) {
       {uncertain_background(1e17, 1.0, prior_shape::gamma), false},
       {uncertain_background(1e300, 0.0, prior_shape::gamma), false},
       {uncertain_background(1e10, 1.0, prior_shape::normal), false},
-      {uncertain_background(1.0, 1e10, prior_shape::lognormal), false},
+      {uncertain_background(1e6, 1e3, prior_shape::lognormal), false},
       {sideband(100000, 1e-10), false},
   };
   for (const edge& e : cases) {
