@@ -238,12 +238,20 @@ double background_count_cdf(const background_prior& b0, std::int64_t n) {
   return mixed_poisson_cdf(p, n);
 }
 
-std::array<std::int64_t, 5> background_count_quantiles(const background_prior& b0,
-                                                       std::int64_t max_count) {
+namespace {
+
+// The quantiles, and for a normal or log-normal background the count law up
+// to a count beyond the top one (empty otherwise).
+struct count_quantiles {
+  std::array<std::int64_t, 5> counts{};
+  count_law law;
+};
+
+count_quantiles quantiles_of(const background_prior& b0, std::int64_t max_count) {
   const background_prior b = for_counts(b0);
   check_top_count_bound(b, max_count);
   if (b.from_sideband || b.estimate.sd == 0.0 || b.estimate.shape == prior_shape::gamma) {
-    return closed_form_quantiles(b, max_count);
+    return {closed_form_quantiles(b, max_count), {}};
   }
   // Normal and log-normal: the count law up to a count reaching the top
   // level, in one pass, its distribution function (relative to its last
@@ -256,30 +264,47 @@ std::array<std::int64_t, 5> background_count_quantiles(const background_prior& b
     hi = std::min(2 * hi + 1, cap);
     anchor = mixed_poisson_cdf(b.estimate, hi);
   }
-  const count_law law = background_count_law(b, hi);
-  std::array<std::int64_t, 5> counts{};
-  for (std::size_t i = 0; i < counts.size(); ++i) {
+  count_quantiles result{{}, background_count_law(b, hi)};
+  const std::vector<double>& cdf = result.law.cdf;
+  for (std::size_t i = 0; i < result.counts.size(); ++i) {
     const double p = expected_quantiles[i];
-    const auto found = std::partition_point(law.cdf.begin(), law.cdf.end(),
-                                            [&](double c) { return c * anchor < p; });
+    const auto found =
+        std::partition_point(cdf.begin(), cdf.end(), [&](double c) { return c * anchor < p; });
     // The last value is the anchor itself, at least the top level.
-    counts[i] = found == law.cdf.end() ? hi : std::int64_t(found - law.cdf.begin());
+    result.counts[i] = found == cdf.end() ? hi : std::int64_t(found - cdf.begin());
   }
-  if (counts.back() > max_count) refuse_top_count(max_count, counts.back());
-  return counts;
+  if (result.counts.back() > max_count) refuse_top_count(max_count, result.counts.back());
+  return result;
+}
+
+}  // namespace
+
+std::array<std::int64_t, 5> background_count_quantiles(const background_prior& b,
+                                                       std::int64_t max_count) {
+  return quantiles_of(b, max_count).counts;
 }
 
 std::array<expected_point, 5> expected_limits(const background_prior& b, const prior& eff,
                                               double confidence, std::int64_t max_count) {
-  const std::array<std::int64_t, 5> counts = background_count_quantiles(b, max_count);
+  count_quantiles quantiles = quantiles_of(b, max_count);
   std::array<expected_point, 5> points{};
-  for (std::size_t i = 0; i < points.size(); ++i) {
+  // From the top band down, so that the law found with the quantiles, cut
+  // to each count in turn, serves every limit: one law, and no new storage
+  // (fresh pages cost more than the sums here).
+  for (std::size_t i = points.size(); i-- > 0;) {
+    const std::int64_t n = quantiles.counts[i];
     // Neighbouring quantiles often fall on one count.
-    if (i > 0 && points[i - 1].Nm == counts[i]) {
-      points[i] = points[i - 1];
+    if (i + 1 < points.size() && points[i + 1].Nm == n) {
+      points[i] = points[i + 1];
       continue;
     }
-    points[i] = {counts[i], upper_limit(model{counts[i], b, eff}, confidence)};
+    const model m{n, b, eff};
+    if (quantiles.law.cdf.empty()) {
+      points[i] = {n, upper_limit(m, confidence)};
+    } else {
+      cut_counts(quantiles.law, n);
+      points[i] = {n, upper_limit(m, confidence, quantiles.law)};
+    }
   }
   return points;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "analysis/background_counts.hpp"
@@ -28,6 +29,12 @@ namespace analysis {
 class posterior {
  public:
   explicit posterior(const model& m);
+  /// The same with the background count law up to m.Nm given, as
+  /// background_count_law(m.b, m.Nm) or leading_counts give it.
+  posterior(const model& m, count_law counts);
+
+  /// The count law back, the posterior spent: its storage serves the next.
+  count_law take_counts() && { return std::move(counts_); }
 
   /// 1 - C(S), for S >= 0: 1 at 0, falling to 0.
   double tail(double S) const;
