@@ -162,11 +162,9 @@ double prior_quantile(const background_prior& b, double p) {
   return std::exp(mu + std::sqrt(s2) * normal_upper_quantile(1.0 - p));
 }
 
-[[noreturn]] void refuse_top_count(std::int64_t max_count, std::int64_t count) {
-  const std::string which = count < 0 ? "" : ", " + std::to_string(count) + ",";
-  throw std::domain_error("effect_limit: the background count's +2 sigma quantile" + which +
-                          " exceeds " + std::to_string(max_count) +
-                          ", the largest count of an analysis limit");
+[[noreturn]] void refuse_top_count(std::int64_t max_count) {
+  throw std::domain_error("effect_limit: the background count's +2 sigma quantile exceeds " +
+                          std::to_string(max_count) + ", the largest count of an analysis limit");
 }
 
 // Refuses when P(I <= max_count) is surely below the top level.
@@ -175,7 +173,7 @@ void check_top_count_bound(const background_prior& b, std::int64_t max_count) {
   const double t = n + 12.0 * std::sqrt(n) + 12.0;
   // A margin far above the rounding of either term: near the edge the search
   // decides.
-  if (prior_cdf(b, t) + upper_gamma_ratio(n, t) < top_level - 1e-9) refuse_top_count(max_count, -1);
+  if (prior_cdf(b, t) + upper_gamma_ratio(n, t) < top_level - 1e-9) refuse_top_count(max_count);
 }
 
 // A count whose distribution function surely reaches the top level, at most
@@ -210,14 +208,14 @@ std::array<std::int64_t, 5> closed_form_quantiles(const background_prior& b,
   std::int64_t hi = count_reaching_the_top(b, cap);
   auto cdf = [&](std::int64_t n) { return background_count_cdf(b, n); };
   while (cdf(hi) < top_level) {
-    if (hi == cap) refuse_top_count(max_count, -1);
+    if (hi == cap) refuse_top_count(max_count);
     hi = std::min(2 * hi + 1, cap);
   }
   std::array<std::int64_t, 5> counts{};
   for (std::size_t i = 0; i < counts.size(); ++i) {
     counts[i] = smallest_count_reaching(cdf, expected_quantiles[i], hi);
   }
-  if (counts.back() > max_count) refuse_top_count(max_count, counts.back());
+  if (counts.back() > max_count) refuse_top_count(max_count);
   return counts;
 }
 
@@ -260,7 +258,7 @@ count_quantiles quantiles_of(const background_prior& b0, std::int64_t max_count)
   std::int64_t hi = count_reaching_the_top(b, cap);
   double anchor = mixed_poisson_cdf(b.estimate, hi);
   while (anchor < top_level) {
-    if (hi == cap) refuse_top_count(max_count, -1);
+    if (hi == cap) refuse_top_count(max_count);
     hi = std::min(2 * hi + 1, cap);
     anchor = mixed_poisson_cdf(b.estimate, hi);
   }
@@ -273,7 +271,7 @@ count_quantiles quantiles_of(const background_prior& b0, std::int64_t max_count)
     // The last value is the anchor itself, at least the top level.
     result.counts[i] = found == cdf.end() ? hi : std::int64_t(found - cdf.begin());
   }
-  if (result.counts.back() > max_count) refuse_top_count(max_count, result.counts.back());
+  if (result.counts.back() > max_count) refuse_top_count(max_count);
   return result;
 }
 
