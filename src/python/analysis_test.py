@@ -365,8 +365,9 @@ def test_the_command_lines_csv_holds_the_modules_values(tmp_path, priors):
 
 # --- no uncertainty: today's limits ---------------------------------------------
 
+# Counts up to the analysis limits' largest, 100000.
 KNOWN_REQUESTS = [(0, 0.0), (1, 0.0), (5, 1.0), (3, 1.2), (10, 200.0), (100, 50.5), (0, 1e6),
-                  (1000, 1000.0), (123456, 123000.25), (2, 1e-300)]
+                  (1000, 1000.0), (99999, 99500.25), (2, 1e-300)]
 KNOWN_LEVELS = [1e-6, 0.5, 0.6827, 0.9, 0.9545, 0.999999]
 
 
