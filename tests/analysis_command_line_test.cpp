@@ -373,6 +373,14 @@ TEST(AnalysisCommandLine, CountsBeyondTheLargestAreRefusedAtOnce) {
        "b=1e+06, b_sd=10000",
        beyond,
        true},
+      // A gamma shape (b / b_sd)^2 that underflows: no Boost text, the reason.
+      {{"--expected", "--b-sd", "1e300", "1"},
+       "b,b_sd,cl,band,Nm,limit,error",
+       "1,1e+300",
+       "b=1, b_sd=1e+300",
+       "effect_limit: a background prior with b_sd / b = 1e+300 has a shape beyond the double "
+       "range: no expected limits",
+       true},
       // Poisson(1e5): the +2 sigma count is 100633 (mpmath), found by the search.
       {{"--expected", "100000"}, "b,cl,band,Nm,limit,error", "1e+05", "b=1e+05", beyond, true},
       {{"--interval", "shortest", "10000000", "0"},

@@ -11,6 +11,7 @@
 #include <boost/math/special_functions/beta.hpp>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -167,6 +168,25 @@ double prior_quantile(const background_prior& b, double p) {
                           std::to_string(max_count) + ", the largest count of an analysis limit");
 }
 
+// A gamma prior's shape (b / sd)^2 and rate, or a log-normal one's sigma^2 =
+// ln(1 + (sd / b)^2), leave the double range when sd lies some 1e150 times
+// above b: no distribution function can be evaluated there.
+void check_prior_in_range(const background_prior& b) {
+  if (b.from_sideband || b.estimate.sd == 0.0 || b.estimate.shape == prior_shape::normal) return;
+  const prior& p = b.estimate;
+  const double ratio = p.mean / p.sd;
+  const bool in_range = p.shape == prior_shape::gamma
+                            ? ratio * ratio > 0.0 && ratio * ratio / p.mean > 0.0
+                            : std::isfinite(std::log1p(1.0 / (ratio * ratio)));
+  if (!in_range) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, p.sd / p.mean).ptr;
+    throw std::domain_error(
+        "effect_limit: a background prior with b_sd / b = " + std::string(text, end) +
+        " has a shape beyond the double range: no expected limits");
+  }
+}
+
 // Refuses when P(I <= max_count) is surely below the top level.
 void check_top_count_bound(const background_prior& b, std::int64_t max_count) {
   const double n = double(max_count) + 1.0;
@@ -225,10 +245,11 @@ double background_count_cdf(const background_prior& b0, std::int64_t n) {
   if (n < 0) return 0.0;
   const background_prior b = for_counts(b0);
   if (is_gamma(b)) {
-    // The negative binomial NB(k, r / (1 + r)): P(I <= n) = I_p(k, n + 1) =
-    // 1 - I_(1-p)(n + 1, k), 1 - p = 1 / (1 + r) exact to an ulp where p
-    // itself would round to 1.
+    // The negative binomial NB(k, p), p = r / (1 + r): P(I <= n) = I_p(k, n + 1)
+    // = 1 - I_q(n + 1, k), q = 1 / (1 + r); each of p and q is exact to an ulp
+    // where the other would round to 1, so the smaller is the argument.
     const gamma_parameters g = gamma_of(b);
+    if (g.r < 1.0) return boost::math::ibeta(g.k, double(n) + 1.0, g.r / (1.0 + g.r));
     return boost::math::ibetac(double(n) + 1.0, g.k, 1.0 / (1.0 + g.r));
   }
   const prior& p = b.estimate;
@@ -247,6 +268,7 @@ struct count_quantiles {
 
 count_quantiles quantiles_of(const background_prior& b0, std::int64_t max_count) {
   const background_prior b = for_counts(b0);
+  check_prior_in_range(b);
   check_top_count_bound(b, max_count);
   if (b.from_sideband || b.estimate.sd == 0.0 || b.estimate.shape == prior_shape::gamma) {
     return {closed_form_quantiles(b, max_count), {}};
