@@ -1,10 +1,14 @@
 // Time per level of the analysis limits: gamma shapes (sums of count laws)
 // should take at most 50 us for Nm <= 100, quadrature shapes (normal and
 // log-normal priors) at most 1 ms, and any request in the domain (Nm <= 1e5,
-// b <= 1e6, sd_b <= 3 b, eff sd <= 0.5 eff) at most 50 ms.
+// b <= 1e6, sd_b <= 3 b, eff sd <= 0.5 eff) at most 50 ms; no interval at
+// the largest count more than 0.5 s; the five expected limits of a background
+// whose +2 sigma count lies at the domain's edge at most 50 ms; and the
+// refusal of one beyond it well under a millisecond.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "effect-limit/analysis.hpp"
 
@@ -203,5 +207,83 @@ void largest_lognormal_efficiency_shortest_interval(benchmark::State& state) {
   }
 }
 BENCHMARK(largest_lognormal_efficiency_shortest_interval)->Unit(benchmark::kMillisecond);
+
+// Every interval at the largest count with a known background, at the
+// highest level: the count law at its longest (goal: 0.5 s, measured ~10 ms).
+void largest_known_background_interval(benchmark::State& state, effect_limit::interval kind) {
+  const measurement m{effect_limit::max_analysis_Nm, 0.0};
+  for (auto _ : state) benchmark::DoNotOptimize(effect_limit::credible_interval(m, 0.9999, kind));
+}
+BENCHMARK_CAPTURE(largest_known_background_interval, central, effect_limit::interval::central)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(largest_known_background_interval, shortest, effect_limit::interval::shortest)
+    ->Unit(benchmark::kMillisecond);
+
+// Expected limits whose +2 sigma count lies just inside the largest, for each
+// background shape with each efficiency (goal: 50 ms).
+void expected_limits_at_the_edge(benchmark::State& state, uncertain b, uncertain eff) {
+  for (auto _ : state) benchmark::DoNotOptimize(effect_limit::expected_limits(b, 0.9, eff));
+}
+const uncertain no_efficiency_sd = effect_limit::full_efficiency;
+const uncertain gamma_efficiency_sd{0.8, 0.4};
+const uncertain lognormal_efficiency_sd{0.8, 0.4, shape::lognormal};
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, known, uncertain{99000.0}, no_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, known_lognormal_eff, uncertain{99000.0},
+                  lognormal_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, gamma, uncertain{95000.0, 1000.0}, no_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, gamma_lognormal_eff, uncertain{95000.0, 1000.0},
+                  lognormal_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, normal, uncertain{90000.0, 3000.0, shape::normal},
+                  no_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, normal_gamma_eff,
+                  uncertain{90000.0, 3000.0, shape::normal}, gamma_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, normal_lognormal_eff,
+                  uncertain{95000.0, 1000.0, shape::normal}, lognormal_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, lognormal,
+                  uncertain{95000.0, 1000.0, shape::lognormal}, no_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, lognormal_gamma_eff,
+                  uncertain{90000.0, 3000.0, shape::lognormal}, gamma_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, lognormal_lognormal_eff,
+                  uncertain{90000.0, 3000.0, shape::lognormal}, lognormal_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, wide_lognormal_lognormal_eff,
+                  uncertain{10000.0, 30000.0, shape::lognormal}, lognormal_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(expected_limits_at_the_edge, wide_normal_lognormal_eff,
+                  uncertain{10000.0, 30000.0, shape::normal}, lognormal_efficiency_sd)
+    ->Unit(benchmark::kMillisecond);
+
+// A background far beyond the largest count: refused from the prior alone
+// (goal: well under a millisecond, whatever b).
+void expected_limits_refused(benchmark::State& state, uncertain b) {
+  for (auto _ : state) {
+    try {
+      benchmark::DoNotOptimize(effect_limit::expected_limits(b, 0.9));
+    } catch (const std::domain_error&) {
+      continue;
+    }
+    state.SkipWithError("not refused");
+    break;
+  }
+}
+BENCHMARK_CAPTURE(expected_limits_refused, known_1e20, uncertain{1e20})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(expected_limits_refused, known_1e300, uncertain{1e300})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(expected_limits_refused, gamma_1e17, uncertain{1e17, 1.0})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(expected_limits_refused, normal_1e10, uncertain{1e10, 1.0, shape::normal})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(expected_limits_refused, lognormal_1e6, uncertain{1e6, 1e4, shape::lognormal})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -336,6 +336,132 @@ TEST(AnalysisCommandLine, ExpectedLimitsAsATableAndWide) {
   expect_lines(wide.out, expected);
 }
 
+// The bands' levels are the standard normal's exact probabilities: at b =
+// 5.918 P(I <= 3) = 0.158673 reaches Phi(-1) = 0.158655 (and not 0.1587),
+// so the -1 sigma band is the limit at Nm = 3.  The counts and the limits by
+// mpmath (30 digits: the Poisson distribution function, and findroot on
+// Q(Nm + 1, b + s) = 0.1 Q(Nm + 1, b)).
+TEST(AnalysisCommandLine, ExpectedBandsAtTheNormalsExactLevels) {
+  const auto csv = run({"-f", "csv", "-c", "90%", "--expected", "5.918"});
+  const char* const counts[] = {"2", "3", "6", "8", "11"};
+  const double limits[] = {3.0155764846269447854, 3.4907035664474541968, 5.5310806449790278918,
+                           7.4129558205538658361, 10.725297865807394966};
+  std::vector<line_pattern> expected = {{"b,cl,band,Nm,limit,error", {}}};
+  for (int band = -2; band <= 2; ++band) {
+    expected.push_back(
+        {"5.918,0.9," + std::to_string(band) + "," + counts[band + 2] + ",#,", {limits[band + 2]}});
+  }
+  expect_lines(csv.out, expected);
+  EXPECT_EQ(csv.exit_status, 0);
+}
+
+// A request whose counts lie beyond the largest an analysis limit sums over
+// (100000) is refused with the library's reason, at once: for expected
+// limits from a bound on the background's own distribution (these once ran
+// for minutes, or answered Nm = 0 in every band), for a count from the
+// count itself (which once took minutes).  The test runner's timeout
+// guards "at once".
+TEST(AnalysisCommandLine, CountsBeyondTheLargestAreRefusedAtOnce) {
+  const std::string beyond =
+      "effect_limit: the background count's +2 sigma quantile exceeds 100000, the largest count "
+      "of an analysis limit";
+  const struct {
+    std::vector<std::string> options;
+    std::string header;
+    std::string values;   // the request's columns before cl
+    std::string request;  // as the error names it
+    std::string reason;
+    bool expected;  // five bands, or one row
+  } cases[] = {
+      {{"--expected", "--b-sd", "1", "1e17"},
+       "b,b_sd,cl,band,Nm,limit,error",
+       "1e+17,1",
+       "b=1e+17, b_sd=1",
+       beyond,
+       true},
+      {{"--expected", "1e20"}, "b,cl,band,Nm,limit,error", "1e+20", "b=1e+20", beyond, true},
+      {{"--expected", "9.3e18"}, "b,cl,band,Nm,limit,error", "9.3e+18", "b=9.3e+18", beyond, true},
+      {{"--expected", "1e300"}, "b,cl,band,Nm,limit,error", "1e+300", "b=1e+300", beyond, true},
+      {{"--expected", "--b-sd", "1e19", "1e20"},
+       "b,b_sd,cl,band,Nm,limit,error",
+       "1e+20,1e+19",
+       "b=1e+20, b_sd=1e+19",
+       beyond,
+       true},
+      {{"--expected", "--eff", "0.8", "--eff-sd", "0.1", "1e20"},
+       "b,eff,eff_sd,cl,band,Nm,limit,error",
+       "1e+20,0.8,0.1",
+       "b=1e+20, eff=0.8, eff_sd=0.1",
+       beyond,
+       true},
+      {{"--expected", "--b-sd", "1", "--b-prior", "normal", "1e10"},
+       "b,b_sd,cl,band,Nm,limit,error",
+       "1e+10,1",
+       "b=1e+10, b_sd=1",
+       beyond,
+       true},
+      {{"--expected", "--b-sd", "1e4", "--b-prior", "normal", "1e6"},
+       "b,b_sd,cl,band,Nm,limit,error",
+       "1e+06,10000",
+       "b=1e+06, b_sd=10000",
+       beyond,
+       true},
+      {{"--expected", "--b-sd", "1e4", "--b-prior", "lognormal", "1e6"},
+       "b,b_sd,cl,band,Nm,limit,error",
+       "1e+06,10000",
+       "b=1e+06, b_sd=10000",
+       beyond,
+       true},
+      // A gamma shape (b / b_sd)^2 that underflows: no Boost text, the reason.
+      {{"--expected", "--b-sd", "1e300", "1"},
+       "b,b_sd,cl,band,Nm,limit,error",
+       "1,1e+300",
+       "b=1, b_sd=1e+300",
+       "effect_limit: a background prior with b_sd / b = 1e+300 has a shape beyond the double "
+       "range: no expected limits",
+       true},
+      // Poisson(1e5): the +2 sigma count is 100633 (mpmath), found by the search.
+      {{"--expected", "100000"}, "b,cl,band,Nm,limit,error", "1e+05", "b=1e+05", beyond, true},
+      {{"--interval", "shortest", "10000000", "0"},
+       "Nm,b,cl,lower,upper,error",
+       "10000000,0",
+       "Nm=10000000, b=0",
+       "effect_limit: Nm must not exceed 100000, got 10000000",
+       false},
+      {{"--b-sd", "1", "1000000", "1e6"},
+       "Nm,b,b_sd,cl,limit,error",
+       "1000000,1e+06,1",
+       "Nm=1000000, b=1e+06, b_sd=1",
+       "effect_limit: Nm must not exceed 100000, got 1000000",
+       false},
+      {{"--interval", "central", "100001", "5"},
+       "Nm,b,cl,lower,upper,error",
+       "100001,5",
+       "Nm=100001, b=5",
+       "effect_limit: Nm must not exceed 100000, got 100001",
+       false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"-f", "csv", "-c", "90%"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const auto result = run(arguments);
+    const std::string error = "no limits for (" + c.request + "): " + c.reason;
+    std::string out = c.header + "\n";
+    if (c.expected) {
+      for (int band = -2; band <= 2; ++band) {
+        out += c.values + ",0.9," + std::to_string(band) + ",,,\"" + error + "\"\n";
+      }
+    } else {
+      out += c.values + (c.header.find("lower") != std::string::npos ? ",0.9,,,\"" : ",0.9,,\"") +
+             error + "\"\n";
+    }
+    EXPECT_EQ(result.out, out) << c.values;
+    EXPECT_EQ(result.err, "effect-limit: argument " + std::string("1") + ": " + error + "\n")
+        << c.values;
+    EXPECT_EQ(result.exit_status, 1) << c.values;
+  }
+}
+
 // For expected limits a line holds b alone, and a header's Nm column is
 // neither read nor carried: the file of the observed limits serves as is.
 TEST(AnalysisCommandLine, ExpectedLimitsReadTheBackgroundAlone) {

@@ -95,8 +95,11 @@ struct background {
 inline constexpr uncertain full_efficiency{1.0, 0.0, shape::gamma};
 
 /// The largest count (Nm, Noff, and the expected limits' counts) of an
-/// analysis limit: the posterior is summed over every count up to Nm.
-inline constexpr std::int64_t max_analysis_Nm = 10000000;
+/// analysis limit: the posterior is summed over every count up to Nm, and up
+/// to 1e5 every request (any level, prior shape and interval) takes at most
+/// some 50 ms, within the accuracy checked against the reference table.  A
+/// larger count is refused (std::invalid_argument) before any work.
+inline constexpr std::int64_t max_analysis_Nm = 100000;
 
 /// One counting measurement: Nm events seen (0 <= Nm <= max_analysis_Nm) over background `b`, the
 /// signal seen with efficiency `eff` (mean > 0, in any unit: a luminosity times an efficiency gives
@@ -124,7 +127,7 @@ struct credible_range {
 /// background alone.
 struct expected_limit {
   int band = 0;           ///< -2, -1, 0, 1, 2: the quantile's sigma band
-  double quantile = 0.0;  ///< 0.02275, 0.1587, 0.5, 0.8413, 0.97725
+  double quantile = 0.0;  ///< Phi(band): 0.0227501..., 0.158655..., 0.5, 0.841345..., 0.977250...
   std::int64_t Nm = 0;    ///< the count at that quantile
   double limit = 0.0;     ///< the upper limit for that count
 };
@@ -138,13 +141,17 @@ credible_range credible_interval(const measurement& m, double confidence,
                                  interval kind = interval::central);
 
 /// The expected upper limits at `confidence` before the count is seen: the
-/// quantiles at 2.275, 15.87, 50, 84.13 and 97.725 % (bands -2 .. 2, in that
-/// order) of the upper limit when the count is drawn from the prior
-/// predictive of the background alone: Poisson(b) for a known b, the
-/// Poisson's mixture over the prior otherwise.  The limit rises with the
-/// count, so each is the limit at the count's quantile (the smallest n whose
-/// predictive distribution function reaches the level): exact, no
-/// pseudo-experiments.
+/// quantiles at the standard normal's Phi(-2), Phi(-1), 1/2, Phi(1), Phi(2)
+/// (0.0227501319..., 0.158655254..., 0.5, 0.841344746..., 0.977249868...,
+/// each the nearest double; bands -2 .. 2, in that order) of the upper limit
+/// when the count is drawn from the prior predictive of the background alone:
+/// Poisson(b) for a known b, the Poisson's mixture over the prior otherwise.
+/// The limit rises with the count, so each is the limit at the count's
+/// quantile (the smallest n whose predictive distribution function reaches
+/// the level): exact, no pseudo-experiments.  When the +2 sigma count would
+/// exceed max_analysis_Nm it throws std::domain_error, from a bound on the
+/// background's prior alone far outside (at once, whatever b), from the
+/// count's own search near the edge.
 std::array<expected_limit, 5> expected_limits(const background& b, double confidence,
                                               const uncertain& eff = full_efficiency);
 

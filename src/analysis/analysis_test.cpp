@@ -2,7 +2,9 @@
 // whatever the solver does inside, checked on a table of cases.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "analysis/background_counts.hpp"
@@ -16,6 +18,8 @@ namespace {
 
 constexpr prior_shape shapes[] = {prior_shape::gamma, prior_shape::normal, prior_shape::lognormal};
 constexpr prior known_efficiency{1.0, 0.0, prior_shape::gamma};
+// The library's largest count.
+constexpr std::int64_t max_count = 100000;
 
 background_prior uncertain_background(double mean, double sd, prior_shape shape) {
   background_prior b;
@@ -175,8 +179,9 @@ TEST(AnalysisIntervals, AModeAtZeroGivesTheUpperLimitsInterval) {
 
 TEST(ExpectedLimits, NoBackgroundGivesTheNoCountLimitInEveryBand) {
   for (const double confidence : {0.6827, 0.9, 0.95}) {
-    for (const expected_point& point : expected_limits(
-             uncertain_background(0.0, 0.0, prior_shape::gamma), known_efficiency, confidence)) {
+    for (const expected_point& point :
+         expected_limits(uncertain_background(0.0, 0.0, prior_shape::gamma), known_efficiency,
+                         confidence, max_count)) {
       EXPECT_EQ(point.Nm, 0);
       EXPECT_EQ(point.limit, exact::exact_upper_limit(0, 0.0, confidence));
     }
@@ -188,7 +193,7 @@ TEST(ExpectedLimits, NoBackgroundGivesTheNoCountLimitInEveryBand) {
 TEST(ExpectedLimits, EachBandIsTheLimitAtTheCountsQuantile) {
   const background_prior b = uncertain_background(3.0, 0.0, prior_shape::gamma);
   const std::int64_t counts[5] = {0, 1, 3, 5, 7};
-  const std::array<expected_point, 5> points = expected_limits(b, known_efficiency, 0.9);
+  const std::array<expected_point, 5> points = expected_limits(b, known_efficiency, 0.9, max_count);
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(points[i].Nm, counts[i]);
     EXPECT_EQ(points[i].limit, exact::exact_upper_limit(counts[i], 3.0, 0.9));
@@ -201,13 +206,55 @@ TEST(ExpectedLimits, TheCountQuantileIsTheSmallestCountReachingTheLevel) {
       uncertain_background(20.0, 8.0, prior_shape::gamma),
       uncertain_background(20.0, 8.0, prior_shape::normal),
       uncertain_background(20.0, 8.0, prior_shape::lognormal),
+      uncertain_background(5e4, 3e3, prior_shape::normal),
+      uncertain_background(5e4, 3e3, prior_shape::lognormal),
+      uncertain_background(3e3, 9e3, prior_shape::lognormal),
+      uncertain_background(1e4, 1e-9, prior_shape::gamma),  // the Poisson's law to 2^-60
       sideband(12, 0.5),
   };
   for (const background_prior& b : cases) {
-    for (const double q : expected_quantiles) {
-      const std::int64_t n = background_count_quantile(b, q);
-      EXPECT_GE(background_count_cdf(b, n), q);
-      EXPECT_LT(background_count_cdf(b, n - 1), q);
+    const std::array<std::int64_t, 5> counts = background_count_quantiles(b, max_count);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      EXPECT_GE(background_count_cdf(b, counts[i]), expected_quantiles[i]) << b.estimate.mean;
+      EXPECT_LT(background_count_cdf(b, counts[i] - 1), expected_quantiles[i]) << b.estimate.mean;
+    }
+  }
+}
+
+// The bands' levels are the standard normal distribution function at -2 .. 2
+// (mpmath's ncdf, rounded to the nearest double).
+TEST(ExpectedLimits, TheBandsLevelsAreTheNormalsExactProbabilities) {
+  const std::array<double, 5> phi = {0x1.74bcf82c9d860p-6, 0x1.44ed0bb7cb20bp-3, 0.5,
+                                     0x1.aec4bd120d37dp-1, 0x1.f45a183e9b13dp-1};
+  EXPECT_EQ(expected_quantiles, phi);
+}
+
+// At the edge of the domain the top count is max_count or refused, whatever
+// the shape; far outside, the refusal comes from the bound alone.
+TEST(ExpectedLimits, ATopCountAboveTheLargestIsRefused) {
+  struct edge {
+    background_prior b;
+    bool answered;
+  };
+  const edge cases[] = {
+      {uncertain_background(99000.0, 0.0, prior_shape::gamma), true},
+      {uncertain_background(99500.0, 0.0, prior_shape::gamma), false},
+      {uncertain_background(95000.0, 1000.0, prior_shape::normal), true},
+      {uncertain_background(95000.0, 3000.0, prior_shape::normal), false},
+      {uncertain_background(95000.0, 1000.0, prior_shape::lognormal), true},
+      {uncertain_background(95000.0, 3000.0, prior_shape::lognormal), false},
+      {uncertain_background(1e17, 1.0, prior_shape::gamma), false},
+      {uncertain_background(1e300, 0.0, prior_shape::gamma), false},
+      {uncertain_background(1e10, 1.0, prior_shape::normal), false},
+      {uncertain_background(1e6, 1e3, prior_shape::lognormal), false},
+      {sideband(100000, 1e-10), false},
+  };
+  for (const edge& e : cases) {
+    if (e.answered) {
+      EXPECT_LE(background_count_quantiles(e.b, max_count).back(), max_count) << e.b.estimate.mean;
+    } else {
+      EXPECT_THROW(background_count_quantiles(e.b, max_count), std::domain_error)
+          << e.b.estimate.mean;
     }
   }
 }

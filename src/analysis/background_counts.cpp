@@ -65,6 +65,18 @@ double log_mixed_poisson(const prior& b, std::int64_t m) {
   return log_mixed_poisson_lognormal(b.mean, std::log(b.mean) - s2 / 2.0, std::sqrt(s2), m);
 }
 
+void cut_counts(count_law& law, std::int64_t Nm) {
+  const std::size_t size = std::size_t(Nm) + 1;
+  law.pmf.resize(size);
+  law.cdf.resize(size);
+  const double total = law.cdf.back();
+  for (std::size_t i = 0; i < size; ++i) {
+    law.pmf[i] /= total;
+    law.cdf[i] /= total;
+  }
+  law.cdf.back() = 1.0;
+}
+
 count_law background_count_law(const background_prior& b, std::int64_t Nm) {
   if (b.from_sideband) {
     return normalised(negative_binomial_terms(double(b.Noff) + 1.0, b.tau, Nm));

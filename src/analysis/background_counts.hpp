@@ -24,6 +24,12 @@ struct count_law {
 /// around it interpolated between quadratures and checked against them.
 count_law background_count_law(const background_prior& b, std::int64_t Nm);
 
+/// Cuts `law`, a law up to a larger count, to the law up to Nm, whose cdf[Nm]
+/// is not far below 1 (a quantile of the count, not deep in its lower tail):
+/// its first Nm + 1 terms divided by cdf[Nm], in place.  The terms left out
+/// of `law` below 2^-1022 of its largest stay negligible beside cdf[Nm].
+void cut_counts(count_law& law, std::int64_t Nm);
+
 /// log P(I = m) for a normal (truncated at 0) or log-normal prior with sd > 0,
 /// by quadrature over b around the integrand's mode: the laws' independent
 /// check.  Exact to a few ulp of its own size, so far in the count's tail

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "analysis/posterior.hpp"
 #include "exact/exact_limit.hpp"
@@ -56,6 +57,13 @@ double upper_limit(const model& m, double confidence) {
     return exact::exact_upper_limit(m.Nm, m.b.estimate.mean, confidence) / m.eff.mean;
   }
   return tail_point(posterior(m), 1.0 - confidence);
+}
+
+double upper_limit(const model& m, double confidence, count_law& counts) {
+  posterior p(m, std::move(counts));
+  const double limit = tail_point(p, 1.0 - confidence);
+  counts = std::move(p).take_counts();
+  return limit;
 }
 
 signal_range central_interval(const model& m, double confidence) {

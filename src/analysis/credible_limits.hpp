@@ -1,6 +1,7 @@
 // Upper limits and credible intervals on the signal.
 #pragma once
 
+#include "analysis/background_counts.hpp"
 #include "analysis/model.hpp"
 
 namespace analysis {
@@ -15,6 +16,11 @@ struct signal_range {
 /// background with a known efficiency is the exact solver's limit divided by
 /// the efficiency (bit for bit today's limit at efficiency 1).
 double upper_limit(const model& m, double confidence);
+
+/// The same for a model with an uncertain prior, with the background count
+/// law up to m.Nm given (see posterior) in `counts`, which gets it back
+/// unchanged: several limits may share one law's storage.
+double upper_limit(const model& m, double confidence, count_law& counts);
 
 /// Equal tails of (1 - confidence) / 2.
 signal_range central_interval(const model& m, double confidence);

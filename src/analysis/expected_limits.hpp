@@ -9,8 +9,11 @@
 
 namespace analysis {
 
-/// The quantiles of the expected limit, bands -2 .. 2.
-inline constexpr std::array<double, 5> expected_quantiles = {0.02275, 0.1587, 0.5, 0.8413, 0.97725};
+/// The levels of the expected limit's bands -2 .. 2: the standard normal
+/// distribution function at -2, -1, 0, 1, 2 (Phi(-2) = 0.0227501319...,
+/// Phi(-1) = 0.158655253...), each the double nearest the exact value.
+inline constexpr std::array<double, 5> expected_quantiles = {
+    0.02275013194817921, 0.15865525393145705, 0.5, 0.8413447460685429, 0.9772498680518208};
 
 /// One expected limit: the count at the quantile and its upper limit.
 struct expected_point {
@@ -18,17 +21,24 @@ struct expected_point {
   double limit = 0.0;
 };
 
-/// The smallest count n with P(I <= n) >= p for the background count I (its
-/// prior predictive), 0 < p < 1.
-std::int64_t background_count_quantile(const background_prior& b, double p);
+/// The counts at each of expected_quantiles for the background count I (its
+/// prior predictive): for each level p the smallest n with P(I <= n) >= p.
+/// Throws std::domain_error when the top one exceeds max_count (>= 0): first
+/// from a bound on P(I <= max_count) by the prior's own distribution function
+/// (a few special functions, whatever the background), so that any work
+/// growing with the counts is bounded by max_count.
+std::array<std::int64_t, 5> background_count_quantiles(const background_prior& b,
+                                                       std::int64_t max_count);
 
-/// P(I <= n) for the background count.
+/// P(I <= n) for the background count: closed forms for known, gamma and
+/// sideband backgrounds, one quadrature over the prior for normal and
+/// log-normal ones.
 double background_count_cdf(const background_prior& b, std::int64_t n);
 
 /// The upper limits at `confidence` at each of expected_quantiles of the
 /// count: the limit rises with the count, so its quantile is the limit at the
-/// count's quantile.
+/// count's quantile.  Throws as background_count_quantiles.
 std::array<expected_point, 5> expected_limits(const background_prior& b, const prior& eff,
-                                              double confidence);
+                                              double confidence, std::int64_t max_count);
 
 }  // namespace analysis

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "analysis/chebyshev_points.hpp"
 #include "analysis/negative_binomial_law.hpp"
@@ -121,8 +122,10 @@ std::size_t mode_within(double mode, std::size_t K) {
 
 }  // namespace
 
-posterior::posterior(const model& m)
-    : Nm_(m.Nm), counts_(background_count_law(m.b, m.Nm)), eff_(m.eff) {
+posterior::posterior(const model& m) : posterior(m, background_count_law(m.b, m.Nm)) {}
+
+posterior::posterior(const model& m, count_law counts)
+    : Nm_(m.Nm), counts_(std::move(counts)), eff_(m.eff) {
   const auto first_counted =
       std::lower_bound(counts_.cdf.begin(), counts_.cdf.end(), negligible_law);
   reach_ = std::size_t(counts_.cdf.end() - first_counted) - 1;

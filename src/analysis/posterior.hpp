@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "analysis/background_counts.hpp"
@@ -32,6 +33,12 @@ namespace analysis {
 class posterior {
  public:
   explicit posterior(const model& m);
+  /// The same with the background count law up to m.Nm given, as
+  /// background_count_law(m.b, m.Nm) or leading_counts give it.
+  posterior(const model& m, count_law counts);
+
+  /// The count law back, the posterior spent: its storage serves the next.
+  count_law take_counts() && { return std::move(counts_); }
 
   /// 1 - C(S), for S >= 0: 1 at 0, falling to 0.  At S = infinity, where the
   /// search for a limit arrives only when the limit lies beyond the largest

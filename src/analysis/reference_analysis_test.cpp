@@ -154,7 +154,8 @@ TEST(ReferenceAnalysis, EveryRowWithinItsShapesTolerance) {
         auto found = expected_cache.find(row.request);
         if (found == expected_cache.end()) {
           found =
-              expected_cache.emplace(row.request, expected_limits(row.b, row.eff, row.cl)).first;
+              expected_cache.emplace(row.request, expected_limits(row.b, row.eff, row.cl, 100000))
+                  .first;
         }
         const int slot = row.band + 2;  // bands -2 .. 2 in order
         const expected_point& point = found->second[static_cast<std::size_t>(slot)];

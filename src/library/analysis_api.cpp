@@ -159,16 +159,8 @@ std::array<expected_limit, 5> expected_limits(const background& b, double confid
   const analysis::prior efficiency = checked_efficiency(eff);
   check_confidence(confidence);
   const floating_point_hold hold;
-  // The largest count any quantile can take is below the 97.725 % one.
-  const std::int64_t top =
-      analysis::background_count_quantile(background, analysis::expected_quantiles.back());
-  if (top > max_analysis_Nm) {
-    throw std::domain_error("effect_limit: the background's 97.725 % count " + std::to_string(top) +
-                            " exceeds " + std::to_string(max_analysis_Nm) +
-                            ", the largest count of an analysis limit");
-  }
   const std::array<analysis::expected_point, 5> points =
-      analysis::expected_limits(background, efficiency, confidence);
+      analysis::expected_limits(background, efficiency, confidence, max_analysis_Nm);
   std::array<expected_limit, 5> result{};
   for (std::size_t i = 0; i < result.size(); ++i) {
     result[i] = {int(i) - 2, analysis::expected_quantiles[i], points[i].Nm, points[i].limit};

@@ -53,7 +53,10 @@ TEST(AnalysisApi, TheDefaultIntervalIsCentral) {
 
 TEST(AnalysisApi, ExpectedLimitsCarryTheirBandsQuantilesAndCounts) {
   const std::array<expected_limit, 5> e = expected_limits(3.0, 0.9);
-  const double quantiles[5] = {0.02275, 0.1587, 0.5, 0.8413, 0.97725};
+  // The standard normal distribution function at -2 .. 2, the nearest doubles
+  // (mpmath's ncdf).
+  const double quantiles[5] = {0.02275013194817921, 0.15865525393145705, 0.5, 0.8413447460685429,
+                               0.9772498680518208};
   // The quantiles of Poisson(3).
   const std::int64_t counts[5] = {0, 1, 3, 5, 7};
   for (std::size_t i = 0; i < 5; ++i) {
@@ -73,7 +76,7 @@ struct refusal {
 TEST(AnalysisApi, InvalidArgumentsThrowNamingTheArgument) {
   const std::vector<refusal> cases = {
       {{-1, 1.0}, 0.9, "effect_limit: Nm must not be negative, got -1"},
-      {{10000001, 1.0}, 0.9, "effect_limit: Nm must not exceed 10000000, got 10000001"},
+      {{100001, 1.0}, 0.9, "effect_limit: Nm must not exceed 100000, got 100001"},
       {{3, -0.5}, 0.9, "effect_limit: b must be finite and not negative, got -0.5"},
       {{3, nan}, 0.9, "effect_limit: b must be finite and not negative, got nan"},
       {{3, uncertain{inf, 1.0}}, 0.9, "effect_limit: b must be finite and not negative, got inf"},
@@ -93,7 +96,7 @@ TEST(AnalysisApi, InvalidArgumentsThrowNamingTheArgument) {
       {{3, sideband{-2, 1.0}}, 0.9, "effect_limit: Noff must not be negative, got -2"},
       {{3, sideband{20000000, 1.0}},
        0.9,
-       "effect_limit: Noff must not exceed 10000000, got 20000000"},
+       "effect_limit: Noff must not exceed 100000, got 20000000"},
       {{3, sideband{4, 0.0}}, 0.9, "effect_limit: tau must be finite and positive, got 0"},
       {{3, sideband{4, inf}}, 0.9, "effect_limit: tau must be finite and positive, got inf"},
       {{3, 1.0, uncertain{0.0, 0.0}}, 0.9, "effect_limit: eff must be finite and positive, got 0"},

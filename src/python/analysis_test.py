@@ -167,14 +167,16 @@ def poisson_quantile_counts(mean_of_count_cdf, quantiles):
                                       dict(b=10.0, eff=0.5, eff_sd=0.1)])
 def test_expected_limits_are_the_limits_at_the_counts_quantiles(request_):
     assert effect_limit.expected_bands == (-2, -1, 0, 1, 2)
-    assert effect_limit.expected_quantiles == (0.02275, 0.1587, 0.5, 0.8413, 0.97725)
+    # The standard normal distribution function at -2 .. 2, the nearest doubles.
+    with mpmath.workdps(40):
+        levels = tuple(float(mpmath.ncdf(z)) for z in (-2, -1, 0, 1, 2))
+    assert effect_limit.expected_quantiles == levels
     background, _ = reference_priors(**request_)
     with mpmath.workdps(30):
         # The count's prior predictive, the Poisson over the background's prior.
         cdf = lambda n: expectation(  # noqa: E731
             lambda b: mpmath.gammainc(n + 1, b, mpmath.inf, regularized=True), background)
-        counts = poisson_quantile_counts(cdf, [mpmath.mpf(q) for q in (0.02275, 0.1587, 0.5,
-                                                                         0.8413, 0.97725)])
+        counts = poisson_quantile_counts(cdf, [mpmath.mpf(q) for q in levels])
     result = effect_limit.expected_limits_result(cl=0.9, **request_)
     assert result.Nm.tolist() == counts
     assert bits(result.limit).tolist() == \
@@ -363,8 +365,9 @@ def test_the_command_lines_csv_holds_the_modules_values(tmp_path, priors):
 
 # --- no uncertainty: today's limits ---------------------------------------------
 
+# Counts up to the analysis limits' largest, 100000.
 KNOWN_REQUESTS = [(0, 0.0), (1, 0.0), (5, 1.0), (3, 1.2), (10, 200.0), (100, 50.5), (0, 1e6),
-                  (1000, 1000.0), (123456, 123000.25), (2, 1e-300)]
+                  (1000, 1000.0), (99999, 99500.25), (2, 1e-300)]
 KNOWN_LEVELS = [1e-6, 0.5, 0.6827, 0.9, 0.9545, 0.999999]
 
 

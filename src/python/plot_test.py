@@ -139,7 +139,8 @@ def test_the_expected_figure_draws_the_median_its_bands_and_the_observed_limits(
     returned = effect_limit.plot.expected(backgrounds, cl=0.9, observed=4, ax=ax)
     assert returned is ax
     # Each band is the limit at the count's quantile of Poisson(b).
-    quantiles = (0.02275, 0.1587, 0.5, 0.8413, 0.97725)
+    with mpmath.workdps(40):
+        quantiles = tuple(float(mpmath.ncdf(z)) for z in (-2, -1, 0, 1, 2))
     counts = [(poisson_quantile(b, q), b) for b in backgrounds for q in quantiles]
     expected = np.array(command_line_pair_limits(counts, 0.9)).reshape(len(backgrounds), 5)
 

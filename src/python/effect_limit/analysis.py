@@ -94,7 +94,8 @@ def expected_limits(b=None, cl=0.9, *, b_sd=0.0, b_prior="gamma", eff=1.0, eff_s
     otherwise.  The limit rises with the count, so the limit's quantile at
     q is the limit at the count's quantile n_q, the smallest n with
     P(N <= n) >= q: exact, no pseudo-experiments.  The quantiles are
-    expected_quantiles (2.275, 15.87, 50, 84.13 and 97.725 %), the bands
+    expected_quantiles, the standard normal distribution function at -2 .. 2
+    (0.0227501..., 0.158655..., 0.5, 0.841345..., 0.977250...); the bands
     expected_bands (-2 .. 2).
 
     The arguments are upper_limit's, without a count, and broadcast
