@@ -36,10 +36,14 @@
 //   std::array<expected_limit, 5> e = expected_limits(uncertain{3.0, 1.0}, 0.90);
 //
 // Every function is a pure function of its arguments, safe to call from
-// several threads at once, and keeps the caller's floating-point environment.
-// An invalid argument throws std::invalid_argument with a message naming the
-// argument; a model without a proper posterior throws std::domain_error with
-// a message that says why.
+// several threads at once, and keeps the caller's floating-point environment
+// (a NaN or infinite argument raises no flag and no trap).  An invalid
+// argument throws std::invalid_argument with a message naming the argument;
+// a model without a proper posterior throws std::domain_error with a message
+// that says why.  A computation that fails inside throws std::range_error (a
+// value beyond the double range, a series or search that did not converge)
+// or std::domain_error (a function needed outside its domain), with a
+// message that says what failed and why.
 #pragma once
 
 #include <array>

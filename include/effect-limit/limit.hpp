@@ -14,7 +14,11 @@
 // or writes to the calling process, and it is safe to call from several
 // threads at once, whatever the caller's rounding mode, traps, flush-to-zero
 // or denormals-are-zero mode (each is kept and restored).  Invalid arguments
-// throw std::invalid_argument with a message naming the argument.
+// throw std::invalid_argument with a message naming the argument; a NaN or
+// infinite argument raises no flag and no trap on the way.  A computation
+// that fails inside throws std::range_error (a value beyond the double range,
+// a search that did not converge) or std::domain_error (a function needed
+// outside its domain) with a message that says what failed and why.
 #pragma once
 
 #include <cstddef>

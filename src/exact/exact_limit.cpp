@@ -406,8 +406,7 @@ double exact_upper_limit(std::int64_t Nm, double b, double confidence) {
 void exact_upper_limits(std::int64_t Nm, double b, const double* confidences,
                         const double* log_alphas, std::size_t count, double* limits) {
   check_domain(Nm, b, confidences, count);
-  with_standard_errors("exact_upper_limit",
-                       [&] { solve(Nm, std::fabs(b), confidences, log_alphas, count, limits); });
+  solve(Nm, std::fabs(b), confidences, log_alphas, count, limits);
 }
 
 }  // namespace exact

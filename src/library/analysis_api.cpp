@@ -2,7 +2,6 @@
 // named in the messages (the names of the command line's columns), improper
 // models refused with the reason, the caller's floating-point environment
 // kept, no pause and no output.
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -11,34 +10,18 @@
 #include "analysis/expected_limits.hpp"
 #include "analysis/model.hpp"
 #include "effect-limit/analysis.hpp"
+#include "library/argument_checks.hpp"
 #include "library/floating_point_hold.hpp"
 
 namespace effect_limit {
 
 namespace {
 
-std::string number_text(double value) {
-  char text[32];
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end.ptr);
-}
-
-[[noreturn]] void refuse(const std::string& what) {
-  throw std::invalid_argument("effect_limit: " + what);
-}
-
-void check_confidence(double confidence) {
-  if (!(confidence > 0.0 && confidence < 1.0)) {
-    refuse("confidence must lie strictly between 0 and 1, got " + number_text(confidence));
-  }
-}
-
-void check_Nm(std::int64_t Nm) {
-  if (Nm < 0) refuse("Nm must not be negative, got " + std::to_string(Nm));
-  if (Nm > max_analysis_Nm) {
-    refuse("Nm must not exceed " + std::to_string(max_analysis_Nm) + ", got " + std::to_string(Nm));
-  }
-}
+using library::check_count;
+using library::check_not_negative;
+using library::check_positive;
+using library::number_text;
+using library::refuse;
 
 void check_shape(shape s, const char* name) {
   if (s != shape::gamma && s != shape::normal && s != shape::lognormal) {
@@ -59,18 +42,13 @@ analysis::prior_shape internal(shape s) {
   return analysis::prior_shape::gamma;
 }
 
+// The callers hold the environment first (see argument_checks.hpp); past the
+// finite checks no value is NaN, so the plain comparisons raise nothing.
 analysis::background_prior checked(const background& b) {
   analysis::background_prior result;
   if (b.from == background::source::sideband) {
-    if (b.counts.Noff < 0)
-      refuse("Noff must not be negative, got " + std::to_string(b.counts.Noff));
-    if (b.counts.Noff > max_analysis_Nm) {
-      refuse("Noff must not exceed " + std::to_string(max_analysis_Nm) + ", got " +
-             std::to_string(b.counts.Noff));
-    }
-    if (!(std::isfinite(b.counts.tau) && b.counts.tau > 0.0)) {
-      refuse("tau must be finite and positive, got " + number_text(b.counts.tau));
-    }
+    check_count("Noff", b.counts.Noff, max_analysis_Nm);
+    check_positive("tau", b.counts.tau);
     result.from_sideband = true;
     result.Noff = b.counts.Noff;
     result.tau = b.counts.tau;
@@ -78,12 +56,8 @@ analysis::background_prior checked(const background& b) {
   }
   if (b.from != background::source::estimate) refuse("b must be an estimate or a sideband");
   const uncertain& e = b.estimate;
-  if (!(std::isfinite(e.mean) && e.mean >= 0.0)) {
-    refuse("b must be finite and not negative, got " + number_text(e.mean));
-  }
-  if (!(std::isfinite(e.sd) && e.sd >= 0.0)) {
-    refuse("b_sd must be finite and not negative, got " + number_text(e.sd));
-  }
+  check_not_negative("b", e.mean);
+  check_not_negative("b_sd", e.sd);
   check_shape(e.shape, "the background prior");
   if (e.sd > 0.0 && e.mean == 0.0 && e.shape != shape::normal) {
     refuse("b must be positive when b_sd is positive with a gamma or lognormal prior, got 0");
@@ -93,12 +67,8 @@ analysis::background_prior checked(const background& b) {
 }
 
 analysis::prior checked_efficiency(const uncertain& eff) {
-  if (!(std::isfinite(eff.mean) && eff.mean > 0.0)) {
-    refuse("eff must be finite and positive, got " + number_text(eff.mean));
-  }
-  if (!(std::isfinite(eff.sd) && eff.sd >= 0.0)) {
-    refuse("eff_sd must be finite and not negative, got " + number_text(eff.sd));
-  }
+  check_positive("eff", eff.mean);
+  check_not_negative("eff_sd", eff.sd);
   check_shape(eff.shape, "the efficiency prior");
   if (eff.shape == shape::normal) {
     throw std::domain_error(
@@ -118,26 +88,26 @@ analysis::prior checked_efficiency(const uncertain& eff) {
 }
 
 analysis::model checked(const measurement& m, double confidence) {
-  check_Nm(m.Nm);
+  check_count("Nm", m.Nm, max_analysis_Nm);
   analysis::model result{m.Nm, checked(m.b), checked_efficiency(m.eff)};
-  check_confidence(confidence);
+  library::check_confidence(confidence);
   return result;
 }
 
 }  // namespace
 
 double upper_limit(const measurement& m, double confidence) {
-  const analysis::model model = checked(m, confidence);
   const floating_point_hold hold;
+  const analysis::model model = checked(m, confidence);
   return analysis::upper_limit(model, confidence);
 }
 
 credible_range credible_interval(const measurement& m, double confidence, interval kind) {
+  const floating_point_hold hold;
   const analysis::model model = checked(m, confidence);
   if (kind != interval::upper && kind != interval::central && kind != interval::shortest) {
     refuse("kind must be upper, central or shortest, got " + std::to_string(int(kind)));
   }
-  const floating_point_hold hold;
   analysis::signal_range range;
   switch (kind) {
     case interval::upper:
@@ -155,10 +125,10 @@ credible_range credible_interval(const measurement& m, double confidence, interv
 
 std::array<expected_limit, 5> expected_limits(const background& b, double confidence,
                                               const uncertain& eff) {
+  const floating_point_hold hold;
   const analysis::background_prior background = checked(b);
   const analysis::prior efficiency = checked_efficiency(eff);
-  check_confidence(confidence);
-  const floating_point_hold hold;
+  library::check_confidence(confidence);
   const std::array<analysis::expected_point, 5> points =
       analysis::expected_limits(background, efficiency, confidence, max_analysis_Nm);
   std::array<expected_limit, 5> result{};

@@ -190,6 +190,40 @@ TEST(AnalysisApi, TheCallersFloatingPointEnvironmentIsKept) {
   EXPECT_TRUE(std::isfinite(a) && std::isfinite(b.upper) && std::isfinite(c[4].limit));
 }
 
+// Requests whose computation fails inside Boost.Math today: the failure
+// reaches the caller in the project's words, with the kind of exception
+// the error's kind gives (range_error for a value beyond the double range
+// or a series that did not converge, domain_error for a function needed
+// outside its domain).
+TEST(AnalysisApi, AFailureInsideBoostReachesTheCallerInTheProjectsWords) {
+  const auto message_of = [](const auto& call) -> std::string {
+    try {
+      call();
+    } catch (const std::range_error& e) {
+      return std::string("range_error: ") + e.what();
+    } catch (const std::domain_error& e) {
+      return std::string("domain_error: ") + e.what();
+    } catch (const std::exception& e) {
+      return std::string("other: ") + e.what();
+    }
+    return "(answered)";
+  };
+  // The count law's incomplete gamma function at b = 1e12 in long double.
+  EXPECT_EQ(message_of([] { expected_limits(1e12, 0.9); }),
+            "range_error: effect_limit: the incomplete gamma function did not converge");
+  // A gamma background prior of shape (1e300 / 1)^2 leaves the double range.
+  EXPECT_EQ(message_of([] {
+              expected_limits(uncertain{1e300, 1.0}, 0.9);
+            }),
+            "domain_error: effect_limit: the computation needs the negative binomial "
+            "distribution outside its domain");
+  // A gamma efficiency of shape just above 1.
+  EXPECT_EQ(message_of([] {
+              upper_limit(measurement{5, 1.0, uncertain{0.8, 0.7992}}, 0.9);
+            }),
+            "range_error: effect_limit: the incomplete beta function overflows the double range");
+}
+
 TEST(AnalysisApi, ThreadsGetTheSameResultsAsOneThread) {
   const std::vector<measurement> requests = {
       {5, uncertain{3.0, 1.0}},

@@ -1,7 +1,6 @@
 // The library's entry points: arguments checked and named in the messages,
 // the caller's floating-point environment kept, no pause and no output.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -10,6 +9,7 @@
 
 #include "effect-limit/limit.hpp"
 #include "exact/exact_limit.hpp"
+#include "library/argument_checks.hpp"
 #include "library/floating_point_hold.hpp"
 #include "library/legacy_answer.hpp"
 #include "limit/legacy_math.hpp"
@@ -18,37 +18,21 @@ namespace effect_limit {
 
 namespace {
 
-// The shortest text that reads back to `value`.
-std::string number_text(double value) {
-  char text[32];
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end.ptr);
+// The arguments of one request at one level; the callers hold the
+// environment first (see argument_checks.hpp).
+void check_arguments(std::int64_t Nm, double b, double confidence, arithmetic how) {
+  library::check_count("Nm", Nm, max_Nm);
+  library::check_not_negative("b", b);
+  if (how == arithmetic::legacy && !std::isless(b, limit::single_overflow)) {
+    library::refuse("b must lie in the single-precision range in legacy arithmetic, got " +
+                    library::number_text(b));
+  }
+  library::check_confidence(confidence);
 }
 
-// Quiet comparisons only (std::isless and the like): a NaN argument raises
-// no flag, nor the trap a caller may have enabled for it.  The callers hold
-// the environment first all the same, so that a caller's denormals-are-zero
-// mode cannot read a subnormal level as 0.
-void check_arguments(std::int64_t Nm, double b, double confidence, arithmetic how) {
-  if (Nm < 0) {
-    throw std::invalid_argument("effect_limit: Nm must not be negative, got " + std::to_string(Nm));
-  }
-  if (Nm > max_Nm) {
-    throw std::invalid_argument("effect_limit: Nm must not exceed 2147483647, got " +
-                                std::to_string(Nm));
-  }
-  if (!std::isfinite(b) || std::isless(b, 0.0)) {
-    throw std::invalid_argument("effect_limit: b must be finite and not negative, got " +
-                                number_text(b));
-  }
-  if (how == arithmetic::legacy && !std::isless(b, limit::single_overflow)) {
-    throw std::invalid_argument(
-        "effect_limit: b must lie in the single-precision range in legacy arithmetic, got " +
-        number_text(b));
-  }
-  if (!(std::isgreater(confidence, 0.0) && std::isless(confidence, 1.0))) {
-    throw std::invalid_argument("effect_limit: confidence must lie strictly between 0 and 1, got " +
-                                number_text(confidence));
+void check_arithmetic(arithmetic how) {
+  if (how != arithmetic::exact && how != arithmetic::legacy) {
+    library::refuse("how must be exact or legacy, got " + std::to_string(int(how)));
   }
 }
 
@@ -81,9 +65,7 @@ limit_result compute(std::int64_t Nm, double b, double confidence, arithmetic ho
 std::vector<double> log_alphas(const double* confidences, std::size_t count) {
   std::vector<double> logs(count, std::numeric_limits<double>::quiet_NaN());
   for (std::size_t i = 0; i < count; ++i) {
-    if (std::isgreater(confidences[i], 0.0) && std::isless(confidences[i], 1.0)) {
-      logs[i] = exact::log_alpha(confidences[i]);
-    }
+    if (library::is_level(confidences[i])) logs[i] = exact::log_alpha(confidences[i]);
   }
   return logs;
 }
@@ -105,6 +87,7 @@ void exact_limits(std::int64_t Nm, double b, const double* confidences, const do
 
 limit_result upper_limit_result(std::int64_t Nm, double b, double confidence, arithmetic how) {
   const floating_point_hold hold;
+  check_arithmetic(how);
   check_arguments(Nm, b, confidence, how);
   return compute(Nm, b, confidence, how);
 }
@@ -120,6 +103,7 @@ std::vector<limit_result> upper_limits(std::int64_t Nm, double b, const double* 
                                 std::to_string(count));
   }
   const floating_point_hold hold;
+  check_arithmetic(how);
   for (std::size_t i = 0; i < count; ++i) check_arguments(Nm, b, confidences[i], how);
   std::vector<limit_result> results(count);
   if (how == arithmetic::exact) {
@@ -142,6 +126,7 @@ void upper_limits_batch(const limit_request* requests, std::size_t count, const 
     throw std::invalid_argument("effect_limit: confidences must not be null when level_count is " +
                                 std::to_string(level_count));
   }
+  check_arithmetic(how);
   const floating_point_hold hold;
   const std::vector<double> logs =
       how == arithmetic::exact ? log_alphas(confidences, level_count) : std::vector<double>();
