@@ -168,15 +168,17 @@ struct carried_columns {
 // Settles the output's carried columns on the first input's, and checks
 // that a later input carries the same.  Returns a usage error, or nothing.
 std::string settle_columns(const column_layout& layout, const std::string& name,
-                           carried_columns& shared, answering& runner, output_format format) {
+                           carried_columns& shared, answering& runner) {
   if (!shared.names) {
-    shared.names = layout.carried_name;
+    // A table whose header went out before this input's was read (at a
+    // terminal) has no room for carried columns.
+    shared.names = runner.begun() ? std::vector<std::string>() : layout.carried_name;
     shared.first_input = name;
-    runner.carry(layout.carried_name);
+    runner.carry(*shared.names);
     runner.begin();
     return {};
   }
-  if (format == output_format::table || *shared.names == layout.carried_name) return {};
+  if (*shared.names == layout.carried_name) return {};
   const auto list = [](const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& column : names)
@@ -245,7 +247,7 @@ std::string answer_records(const input_file& file, const std::string& name, cons
       }
       records.set_comment_rule(layout.carried.empty() ? comment_rule::anywhere
                                                       : comment_rule::none);
-      std::string error = settle_columns(layout, file.name, shared, runner, settings.format);
+      std::string error = settle_columns(layout, file.name, shared, runner);
       if (!error.empty()) return place + ": " + error;
       if (header) continue;
     }
@@ -289,11 +291,12 @@ int run_command_line(int argc, char** argv) {
   opened_inputs inputs = open_inputs(settings.inputs, held.input_closed);
   if (!inputs.error.empty()) return usage_error(inputs.error);
 
-  request_runner plain(
-      result_writer(settings.format, settings.levels, settings.digits, settings.how, settings.wide),
-      settings.how, stdout, stderr, settings.threads);
+  const csv_style style = settings.decimal_comma ? decimal_comma_style : csv_style{};
+  request_runner plain(result_writer(settings.format, settings.levels, settings.digits,
+                                     settings.how, settings.wide, style),
+                       settings.how, stdout, stderr, settings.threads);
   analysis_runner analysis(analysis_writer(settings.format, settings.levels, settings.digits,
-                                           settings.wide, settings.analysis),
+                                           settings.wide, settings.analysis, style),
                            settings.analysis, stdout, stderr, settings.threads);
   answering runner(plain, analysis, settings.analysis.in_use());
   // The header goes out at once for requests given as arguments, and for a
