@@ -22,6 +22,7 @@
 #include "command_line/request_source.hpp"
 #include "command_line/request_values.hpp"
 #include "command_line/standard_descriptors.hpp"
+#include "command_line/workbook_signature.hpp"
 
 namespace command_line {
 
@@ -223,6 +224,8 @@ std::string answer_records(const input_file& file, const std::string& name, cons
     const request_place where{&name, records.line_number()};
     if (first) {
       first = false;
+      const std::string_view workbook = workbook_format(records.first_bytes());
+      if (!workbook.empty()) return name + ": " + workbook_message(workbook);
       const std::string place = name + ":" + std::to_string(records.line_number());
       const bool header =
           status == input_records::status::record && is_header(records.fields(), settings.columns);
