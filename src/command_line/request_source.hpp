@@ -68,8 +68,8 @@ class line_reader {
 
   /// The input's first bytes (up to first_bytes_kept), once a read has returned some.
   std::string_view first_bytes() const { return first_bytes_; }
-  /// The bytes read so far.
-  std::uint64_t bytes_read() const { return bytes_read_; }
+  /// The bytes of the lines returned so far (not those read ahead).
+  std::uint64_t bytes_consumed() const { return bytes_read_ - (end_ - begin_); }
 
   /// How many of the input's first bytes first_bytes() keeps.
   static constexpr std::size_t first_bytes_kept = 128;
