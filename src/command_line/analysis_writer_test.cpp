@@ -71,7 +71,7 @@ TEST(AnalysisWriter, IntervalTableHasTwoColumnsPerLevel) {
   analysis_options options;
   options.kind = effect_limit::interval::central;
   analysis_writer table(output_format::table, {{0.6827, "68.27%"}}, 3, false, options);
-  EXPECT_EQ(table.header(), "        Nm                        b  lower 68.27%  upper 68.27%\n");
+  EXPECT_EQ(table.header(), "    Nm         b  lower 68.27%  upper 68.27%\n");
   analysis_request r;
   r.Nm = 5;
   r.b = 1.0;
@@ -79,8 +79,8 @@ TEST(AnalysisWriter, IntervalTableHasTwoColumnsPerLevel) {
   table.append_rows(out, r, {{{2.6236, 7.3837}}, {}});
   table.append_error_rows(out, r, "no limits");
   EXPECT_EQ(out,
-            "         5                        1          2.62          7.38\n"
-            "         5                        1  no limits\n");
+            "     5         1          2.62          7.38\n"
+            "     5         1  no limits\n");
 }
 
 }  // namespace
