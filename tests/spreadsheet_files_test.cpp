@@ -101,12 +101,13 @@ TEST(SpreadsheetFiles, CarriedColumnsStayWithTheirRowThroughAFailure) {
             "\"limit\":12.407332,\"error\":null}\n");
   EXPECT_EQ(json.exit_status, 1);
 
+  // The table shows the carried columns too, left-aligned.
   const auto table = run({"--legacy", "-c", "90%", "-i", file.path()});
   EXPECT_EQ(table.out,
-            "        Nm                        b            90%\n"
-            "         5                        1       8.275783\n"
-            "         5                           b '-1' is negative\n"
-            "        10                        3       12.40733\n");
+            "ID        note          Nm         b        90%\n"
+            "A-1       first; checked       5         1   8.275783\n"
+            "A-2                      5            b '-1' is negative\n"
+            "A-3       say \"hi\"      10         3   12.40733\n");
   EXPECT_EQ(table.exit_status, 1);
 }
 
