@@ -211,7 +211,8 @@ TEST(CommandLine, FilesInOrderWithHeadersCommentsAndLineEnds) {
 TEST(CommandLine, StandardInputWithOptionsOnlyOrDash) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--legacy", "-c", "0.9"},
-        std::vector<std::string>{"--legacy", "-c", "0.9", "-i", "-"}}) {
+        std::vector<std::string>{"--legacy", "-c", "0.9", "-i", "-"},
+        std::vector<std::string>{"--legacy", "-", "-c", "0.9"}}) {
     const auto result = run(arguments, "Nm b\n5 1\nNm b\n");
     EXPECT_EQ(result.out,
               "    Nm         b        90%\n"
@@ -348,6 +349,14 @@ TEST(CommandLine, UsageErrors) {
        "--column applies to input files, not to requests given as arguments"},
       {{"--delimiter", "pipe"}, "--delimiter: 'pipe' is not comma, semicolon, tab or blanks"},
       {{"-j", "0", "5", "1"}, "--jobs: '0' is not an integer from 1 to 256"},
+      {{"--d", "3", "5", "1"},
+       "the option '--d' is ambiguous: it may be --digits, --delimiter, --decimal-comma"},
+      {{"--prog", "--no-prog", "5", "1"}, "--progress and --no-progress contradict each other"},
+      {{"-f", "json", "--decimal-comma", "5", "1"},
+       "--decimal-comma applies to csv only: the table and json write '.' as the decimal point"},
+      // A lone "-" is standard input, which request values cannot join.
+      {{"5", "1", "-"},
+       "the argument '5' cannot be combined with -i: give requests as arguments or in files"},
       {{"--jobs", "two", "5", "1"}, "--jobs: 'two' is not an integer from 1 to 256"},
   };
   for (const auto& c : cases) {
@@ -369,9 +378,15 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_NE(help.out.find("\nWith no argument at all, effect-limit starts its interactive "
                           "dialogue.\n"),
             std::string::npos);
+  // It ends with the exit statuses and where the manual is.
+  EXPECT_NE(help.out.find("\nExit status: 0 when every request was answered, 1 when one was "
+                          "not or the\noutput could not be written, 2 for a usage error.\n"),
+            std::string::npos);
+  EXPECT_EQ(help.out.substr(help.out.size() - 31), "\nFull manual: man effect-limit\n");
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(run({"-h"}).out, help.out);
+  EXPECT_EQ(run({"--he"}).out, help.out);
 
   const auto version = run({"-V"});
   EXPECT_EQ(version.out, "effect-limit 2.0.0\n");
@@ -384,6 +399,21 @@ TEST(CommandLine, AnyDecimalLevelAndFormatNameInAnyCase) {
   EXPECT_EQ(result.out, "    Nm         b    0.0001%         5%    0.0001%        95%\n");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(run({"-f", "CSV", "-i", "/dev/null"}).out, "Nm,b,cl,limit,error\n");
+}
+
+TEST(CommandLine, LongOptionsMayBeShortenedToAnyPrefixThatNamesThemAlone) {
+  const auto full = run({"--format", "csv", "--cl", "90%", "--legacy", "5", "1"});
+  EXPECT_EQ(full.out, "Nm,b,cl,limit,error\n5,1,0.9,8.275783,\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--form", "csv", "--cl", "90%", "--leg", "5", "1"},
+        std::vector<std::string>{"--f=csv", "--cl=90%", "--legacy", "5", "1"}}) {
+    const auto result = run(arguments);
+    EXPECT_EQ(result.out, full.out) << arguments[0];
+    EXPECT_EQ(result.exit_status, 0);
+  }
+  // After "--" nothing is an option, nor a lone "-".
+  const auto values = run({"--legacy", "-c", "90%", "--", "5", "-"});
+  EXPECT_EQ(values.err, "effect-limit: argument 1: b '-' is not a number\n");
 }
 
 // Found by differential fuzzing against the README's grammar: brackets were
