@@ -237,6 +237,21 @@ TEST(CommandLine, TerminalInputIsAnsweredLineByLine) {
   EXPECT_EQ(session.exit_status(), 0);
 }
 
+// At a terminal the table's header goes out before the input's is read: it
+// shows no carried columns, from that input or a later one.
+TEST(CommandLine, TerminalTableCarriesNoColumns) {
+  const scratch_file later("id,Nm,b\nx,5,1\n");
+  test_support::pty_session session(
+      {EFFECT_LIMIT_BINARY, "--legacy", "-c", "90%", "-i", "-", "-i", later.path()});
+  EXPECT_EQ(session.read_until("\n"), "    Nm         b        90%\n");
+  session.type("run,Nm,b\nr,10,3\n");
+  EXPECT_EQ(session.read_until("\n"), "    10         3   12.40733\n");
+  session.type("\x04");
+  EXPECT_EQ(session.wait_for_exit(), "     5         1   8.275783\n");
+  EXPECT_EQ(session.err(), "");
+  EXPECT_EQ(session.exit_status(), 0);
+}
+
 TEST(CommandLine, BadLineAmongAHundredKeepsItsPlace) {
   std::string text;
   for (int line = 1; line <= 100; ++line) {

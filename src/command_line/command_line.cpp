@@ -195,6 +195,7 @@ std::string settle_analysis(const column_layout& layout, const options& settings
 struct carried_columns {
   std::optional<std::vector<std::string>> names;
   std::string first_input;
+  bool none_shown = false;  // a table begun before any header: it shows none
 };
 
 // Settles the output's carried columns on the first input's, and checks
@@ -203,14 +204,15 @@ std::string settle_columns(const column_layout& layout, const std::string& name,
                            carried_columns& shared, answering& runner) {
   if (!shared.names) {
     // A table whose header went out before this input's was read (at a
-    // terminal) has no room for carried columns.
-    shared.names = runner.begun() ? std::vector<std::string>() : layout.carried_name;
+    // terminal) has no room for carried columns, from this input or another.
+    shared.none_shown = runner.begun();
+    shared.names = shared.none_shown ? std::vector<std::string>() : layout.carried_name;
     shared.first_input = name;
     runner.carry(*shared.names);
     runner.begin();
     return {};
   }
-  if (*shared.names == layout.carried_name) return {};
+  if (shared.none_shown || *shared.names == layout.carried_name) return {};
   const auto list = [](const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& column : names)
