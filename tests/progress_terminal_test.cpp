@@ -34,7 +34,7 @@ struct terminal_run {
 terminal_run run_at_terminal(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), EFFECT_LIMIT_BINARY);
   const scratch_file out("");
-  const std::string out_path = out.path();
+  const std::string& out_path = out.path();
   pty_session session(
       [&arguments, &out_path] {
         // Standard output is the terminal here: it becomes standard error,
