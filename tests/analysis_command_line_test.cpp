@@ -118,9 +118,9 @@ constexpr double none_90 = 2.302585092994045684;
 TEST(AnalysisCommandLine, UncertainBackgroundInEveryFormat) {
   const auto table = run({"-c", "90%", "--b-sd", "1", "5", "3", "0", "3"});
   EXPECT_EQ(table.out,
-            "        Nm                        b                     b_sd            90%\n"
-            "         5                        3                        1       6.709235\n"
-            "         0                        3                        1       2.302585\n");
+            "    Nm         b      b_sd        90%\n"
+            "     5         3         1   6.709235\n"
+            "     0         3         1   2.302585\n");
   EXPECT_EQ(table.err, "");
   EXPECT_EQ(table.exit_status, 0);
 
@@ -175,10 +175,8 @@ TEST(AnalysisCommandLine, UncertainEfficiency) {
   // A known efficiency divides the limit: 8.2757822005937531 / 0.5.
   const auto table = run({"-c", "90%", "--eff", "0.5", "5", "1"});
   EXPECT_EQ(table.out,
-            "        Nm                        b                      eff                   eff_sd"
-            "            90%\n"
-            "         5                        1                      0.5                        0"
-            "       16.55156\n");
+            "    Nm         b       eff    eff_sd        90%\n"
+            "     5         1       0.5         0   16.55156\n");
   EXPECT_EQ(table.exit_status, 0);
 }
 
@@ -240,8 +238,8 @@ TEST(AnalysisCommandLine, KnownValuesGiveTodaysLimits) {
   }
   const auto table = run({"--interval", "upper", "5", "1"});
   EXPECT_EQ(table.out,
-            "        Nm                        b         68.27%            90%         95.45%\n"
-            "         5                        1       5.873832       8.275782       9.675422\n");
+            "    Nm         b     68.27%        90%     95.45%\n"
+            "     5         1   5.873832   8.275782   9.675422\n");
 }
 
 TEST(AnalysisCommandLine, CredibleIntervals) {
@@ -262,8 +260,8 @@ TEST(AnalysisCommandLine, CredibleIntervals) {
 
   const auto shortest = run({"-c", "90%", "--interval", "shortest", "5", "1"});
   EXPECT_EQ(shortest.out,
-            "        Nm                        b      lower 90%      upper 90%\n"
-            "         5                        1       1.132370       8.714082\n");
+            "    Nm         b  lower 90%  upper 90%\n"
+            "     5         1   1.132370   8.714082\n");
   EXPECT_EQ(shortest.err, "");
   EXPECT_EQ(shortest.exit_status, 0);
   const auto json = run({"-f", "json", "-c", "90%", "--interval", "shortest", "5", "1"});
@@ -313,17 +311,17 @@ TEST(AnalysisCommandLine, ExpectedLimitsAsATableAndWide) {
   // At b = 0 every count is 0: each band is the Nm = 0 limit.
   const auto table = run({"-c", "90%,95%", "--expected", "3", "0"});
   EXPECT_EQ(table.out,
-            "                      b  band          Nm            90%            95%\n"
-            "                      3    -2           0       2.302585       2.995732\n"
-            "                      3    -1           1       2.838921       3.643262\n"
-            "                      3     0           3       4.362388       5.395450\n"
-            "                      3     1           5       6.437135       7.663059\n"
-            "                      3     2           7       8.795844       10.17089\n"
-            "                      0    -2           0       2.302585       2.995732\n"
-            "                      0    -1           0       2.302585       2.995732\n"
-            "                      0     0           0       2.302585       2.995732\n"
-            "                      0     1           0       2.302585       2.995732\n"
-            "                      0     2           0       2.302585       2.995732\n");
+            "       b  band      Nm        90%        95%\n"
+            "       3    -2       0   2.302585   2.995732\n"
+            "       3    -1       1   2.838921   3.643262\n"
+            "       3     0       3   4.362388   5.395450\n"
+            "       3     1       5   6.437135   7.663059\n"
+            "       3     2       7   8.795844   10.17089\n"
+            "       0    -2       0   2.302585   2.995732\n"
+            "       0    -1       0   2.302585   2.995732\n"
+            "       0     0       0   2.302585   2.995732\n"
+            "       0     1       0   2.302585   2.995732\n"
+            "       0     2       0   2.302585   2.995732\n");
   EXPECT_EQ(table.exit_status, 0);
 
   const auto wide = run({"-f", "csv", "--wide", "-c", "90%,95%", "--expected", "3"});
@@ -560,16 +558,13 @@ TEST(AnalysisCommandLine, HeaderColumnsGiveEachRequestItsValues) {
                 "uncertainty\n");
   EXPECT_EQ(csv.exit_status, 1);
 
-  // The table has the same columns, each as wide as any value.
+  // The table has the same columns, in their typical widths.
   const scratch_file two("Nm,Noff,tau,eff_sd\n12,20,4,\n5,1,0,\n");
   const auto table = run({"-c", "90%", "-i", two.path()});
   EXPECT_EQ(table.out,
-            "        Nm                        b        Noff                      tau"
-            "                      eff                   eff_sd            90%\n"
-            "        12                                   20                        4"
-            "                        1                        0       12.75583\n"
-            "         5                                    1                         "
-            "                                                    tau '0' is not positive\n");
+            "    Nm         b    Noff       tau       eff    eff_sd        90%\n"
+            "    12                20         4         1         0   12.75583\n"
+            "     5                 1                                tau '0' is not positive\n");
   EXPECT_EQ(table.err, "effect-limit: " + two.path() + ":3: tau '0' is not positive\n");
   EXPECT_EQ(table.exit_status, 1);
 }
@@ -593,14 +588,11 @@ TEST(AnalysisCommandLine, ImproperEfficiencyFromOptionsFailsEachRequest) {
       "posterior cannot be normalised; got eff = 1, eff_sd = 1.5; use eff_sd < eff or a "
       "lognormal efficiency prior";
   EXPECT_EQ(result.out,
-            "        Nm                        b                      eff                   eff_sd"
-            "            90%\n"
-            "         5                        1                        1                      1.5"
-            "  no limits for (Nm=5, b=1, eff_sd=1.5): " +
+            "    Nm         b       eff    eff_sd        90%\n"
+            "     5         1         1       1.5  no limits for (Nm=5, b=1, eff_sd=1.5): " +
                 why +
                 "\n"
-                "         0                        0                        1                      "
-                "1.5  no limits for (Nm=0, b=0, eff_sd=1.5): " +
+                "     0         0         1       1.5  no limits for (Nm=0, b=0, eff_sd=1.5): " +
                 why + "\n");
   EXPECT_EQ(result.err,
             "effect-limit: argument 1: no limits for (Nm=5, b=1, eff_sd=1.5): " + why +
@@ -678,18 +670,16 @@ TEST(AnalysisCommandLine, UsageErrors) {
 // columns of its own is refused.
 TEST(AnalysisCommandLine, TerminalTableIsSettledByTheOptions) {
   test_support::pty_session answered({EFFECT_LIMIT_BINARY, "-c", "90%", "--b-sd", "1", "-i", "-"});
-  EXPECT_EQ(answered.read_until("\n"),
-            "        Nm                        b                     b_sd            90%\n");
+  EXPECT_EQ(answered.read_until("\n"), "    Nm         b      b_sd        90%\n");
   answered.type("5 3\n");
-  EXPECT_EQ(answered.read_until("\n"),
-            "         5                        3                        1       6.709235\n");
+  EXPECT_EQ(answered.read_until("\n"), "     5         3         1   6.709235\n");
   answered.type("\x04");
   EXPECT_EQ(answered.wait_for_exit(), "");
   EXPECT_EQ(answered.err(), "");
   EXPECT_EQ(answered.exit_status(), 0);
 
   test_support::pty_session refused({EFFECT_LIMIT_BINARY, "-c", "90%", "-i", "-"});
-  EXPECT_EQ(refused.read_until("\n"), "        Nm                        b            90%\n");
+  EXPECT_EQ(refused.read_until("\n"), "    Nm         b        90%\n");
   refused.type("Nm,b,eff\n");
   EXPECT_EQ(refused.wait_for_exit(), "");
   EXPECT_EQ(refused.err(),
@@ -703,14 +693,14 @@ TEST(AnalysisCommandLine, TerminalTableIsSettledByTheOptions) {
 TEST(AnalysisCommandLine, ExpectedLimitsNameEachArgument) {
   const auto result = run({"-c", "90%", "--expected", "0", "-1", "x"});
   EXPECT_EQ(result.out,
-            "                      b  band          Nm            90%\n"
-            "                      0    -2           0       2.302585\n"
-            "                      0    -1           0       2.302585\n"
-            "                      0     0           0       2.302585\n"
-            "                      0     1           0       2.302585\n"
-            "                      0     2           0       2.302585\n"
-            "                         b '-1' is negative\n"
-            "                         b 'x' is not a number\n");
+            "       b  band      Nm        90%\n"
+            "       0    -2       0   2.302585\n"
+            "       0    -1       0   2.302585\n"
+            "       0     0       0   2.302585\n"
+            "       0     1       0   2.302585\n"
+            "       0     2       0   2.302585\n"
+            "          b '-1' is negative\n"
+            "          b 'x' is not a number\n");
   EXPECT_EQ(result.err,
             "effect-limit: argument 2: b '-1' is negative\n"
             "effect-limit: argument 3: b 'x' is not a number\n");

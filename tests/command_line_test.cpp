@@ -88,8 +88,7 @@ void expect_exact_lines(const std::string& out, const std::string& header,
   }
 }
 
-const char* const table_header =
-    "        Nm                        b         68.27%            90%         95.45%\n";
+const char* const table_header = "    Nm         b     68.27%        90%     95.45%\n";
 
 // The table in each arithmetic.  Exact: mpmath gives 5.8738320131
 // 8.2757822006 9.6754220570 / 9.2937219097 12.407332428 14.163568784 /
@@ -104,17 +103,16 @@ TEST(CommandLine, TableInEachArithmetic) {
     const char* rows;
   } cases[] = {
       {{"5", "1", "10", "3", "0", "0", "1", "0"},
-       "         5                        1       5.873832       8.275782       9.675422\n"
-       "        10                        3       9.293722       12.40733       14.16357\n"
-       "         0                        0       1.147908       2.302585       3.090043\n"
-       "         1                        0       2.359784       3.889720       4.857821\n"},
+       "     5         1   5.873832   8.275782   9.675422\n"
+       "    10         3   9.293722   12.40733   14.16357\n"
+       "     0         0   1.147908   2.302585   3.090043\n"
+       "     1         0   2.359784   3.889720   4.857821\n"},
       {{"--legacy", "5", "1", "10", "3", "0", "0", "1", "0"},
-       "         5                        1       5.873833       8.275783       9.675424\n"
-       "        10                        3       9.293722       12.40733       14.16357\n"
-       "         0                        0       1.147907       2.302585       3.090043\n"
-       "         1                        0       2.359784       3.889720       4.857821\n"},
-      {{"--legacy", "118775", "41566.082"},
-       "    118775                41566.082       77373.13       77651.54       77792.79\n"},
+       "     5         1   5.873833   8.275783   9.675424\n"
+       "    10         3   9.293722   12.40733   14.16357\n"
+       "     0         0   1.147907   2.302585   3.090043\n"
+       "     1         0   2.359784   3.889720   4.857821\n"},
+      {{"--legacy", "118775", "41566.082"}, "118775  41566.082   77373.13   77651.54   77792.79\n"},
   };
   for (const auto& c : cases) {
     const auto result = run(c.arguments);
@@ -131,11 +129,9 @@ TEST(CommandLine, TableInEachArithmetic) {
 // dialogue (1.207804 2.422352 3.250425 for 10 200).
 TEST(CommandLine, LegacyStoppedSearchesWarnAndStillAnswer) {
   const auto result = run({"--legacy", "800000", "0", "10", "200"});
-  EXPECT_EQ(
-      result.out,
-      std::string(table_header) +
-          "    800000                        0       800459.1       801168.9       801531.3\n"
-          "        10                      200       1.207804       2.422352       3.250425\n");
+  EXPECT_EQ(result.out, std::string(table_header) +
+                            "800000         0   800459.1   801168.9   801531.3\n"
+                            "    10       200   1.207804   2.422352   3.250425\n");
   const std::string stopped = " (Nm=800000, b=0); the value printed is the last bisection point\n";
   EXPECT_EQ(result.err,
             "effect-limit: argument 1: warning: too many bisections at 68.27%" + stopped +
@@ -204,10 +200,10 @@ TEST(CommandLine, FilesInOrderWithHeadersCommentsAndLineEnds) {
   const scratch_file second("  \nNm b\n1,0");
   const auto result = run({"-i", first.path(), "--cl", "90%", "-i", second.path(), "--legacy"});
   EXPECT_EQ(result.out,
-            "        Nm                        b            90%\n"
-            "         5                        1       8.275783\n"
-            "         0                        0       2.302585\n"
-            "         1                        0       3.889720\n");
+            "    Nm         b        90%\n"
+            "     5         1   8.275783\n"
+            "     0         0   2.302585\n"
+            "     1         0   3.889720\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_status, 0);
 }
@@ -215,12 +211,13 @@ TEST(CommandLine, FilesInOrderWithHeadersCommentsAndLineEnds) {
 TEST(CommandLine, StandardInputWithOptionsOnlyOrDash) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--legacy", "-c", "0.9"},
-        std::vector<std::string>{"--legacy", "-c", "0.9", "-i", "-"}}) {
+        std::vector<std::string>{"--legacy", "-c", "0.9", "-i", "-"},
+        std::vector<std::string>{"--legacy", "-", "-c", "0.9"}}) {
     const auto result = run(arguments, "Nm b\n5 1\nNm b\n");
     EXPECT_EQ(result.out,
-              "        Nm                        b            90%\n"
-              "         5                        1       8.275783\n"
-              "                                     Nm 'Nm' is not a number\n");
+              "    Nm         b        90%\n"
+              "     5         1   8.275783\n"
+              "                  Nm 'Nm' is not a number\n");
     // Only the first line of an input can be a header.
     EXPECT_EQ(result.err, "effect-limit: -:3: Nm 'Nm' is not a number\n");
     EXPECT_EQ(result.exit_status, 1);
@@ -229,13 +226,28 @@ TEST(CommandLine, StandardInputWithOptionsOnlyOrDash) {
 
 TEST(CommandLine, TerminalInputIsAnsweredLineByLine) {
   test_support::pty_session session({EFFECT_LIMIT_BINARY, "--legacy", "-c", "90%", "-i", "-"});
-  EXPECT_EQ(session.read_until("\n"), "        Nm                        b            90%\n");
+  EXPECT_EQ(session.read_until("\n"), "    Nm         b        90%\n");
   session.type("5 1\n");
-  EXPECT_EQ(session.read_until("\n"), "         5                        1       8.275783\n");
+  EXPECT_EQ(session.read_until("\n"), "     5         1   8.275783\n");
   session.type("10 3\n");
-  EXPECT_EQ(session.read_until("\n"), "        10                        3       12.40733\n");
+  EXPECT_EQ(session.read_until("\n"), "    10         3   12.40733\n");
   session.type("\x04");
   EXPECT_EQ(session.wait_for_exit(), "");
+  EXPECT_EQ(session.err(), "");
+  EXPECT_EQ(session.exit_status(), 0);
+}
+
+// At a terminal the table's header goes out before the input's is read: it
+// shows no carried columns, from that input or a later one.
+TEST(CommandLine, TerminalTableCarriesNoColumns) {
+  const scratch_file later("id,Nm,b\nx,5,1\n");
+  test_support::pty_session session(
+      {EFFECT_LIMIT_BINARY, "--legacy", "-c", "90%", "-i", "-", "-i", later.path()});
+  EXPECT_EQ(session.read_until("\n"), "    Nm         b        90%\n");
+  session.type("run,Nm,b\nr,10,3\n");
+  EXPECT_EQ(session.read_until("\n"), "    10         3   12.40733\n");
+  session.type("\x04");
+  EXPECT_EQ(session.wait_for_exit(), "     5         1   8.275783\n");
   EXPECT_EQ(session.err(), "");
   EXPECT_EQ(session.exit_status(), 0);
 }
@@ -263,8 +275,8 @@ TEST(CommandLine, BadLineAmongAHundredKeepsItsPlace) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
-// Nm (10 characters) and b (23) not read, in a table row.
-const std::string blank_values(35, ' ');
+// Nm (6 characters) and b (8) not read, in a table row.
+const std::string blank_values(16, ' ');
 
 TEST(CommandLine, EveryKindOfBadLine) {
   // The values read are shown in the row, the message in place of the limits.
@@ -278,18 +290,17 @@ TEST(CommandLine, EveryKindOfBadLine) {
       {"4 1,5", "expected 2 values (Nm b), found 3 in '4 1,5' (the decimal point is '.', not ',')",
        blank_values},
       {"5,,1", "missing value next to a comma in '5,,1'", blank_values},
-      {"-1 0", "Nm '-1' is negative", "                                  0"},
-      {"5 -2", "b '-2' is negative", "         5                         "},
-      {"2.5 1", "Nm '2.5' is not an integer", "                                  1"},
-      {"2147483648 0", "Nm '2147483648' is larger than 2147483647",
-       "                                  0"},
-      {"five 1", "Nm 'five' is not a number", "                                  1"},
-      {"5 nan", "b 'nan' is not a number", "         5                         "},
-      {"5 inf", "b 'inf' is not a number", "         5                         "},
-      {"5 0x1p0", "b '0x1p0' is not a number", "         5                         "},
-      {"5 1e999", "b '1e999' is out of range", "         5                         "},
-      {"5 \x1b[2J", "b '\\x1b[2J' is not a number", "         5                         "},
-      {"5 1\xC2\xA0", "b '1<U+00A0>' is not a number", "         5                         "},
+      {"-1 0", "Nm '-1' is negative", "               0"},
+      {"5 -2", "b '-2' is negative", "     5          "},
+      {"2.5 1", "Nm '2.5' is not an integer", "               1"},
+      {"2147483648 0", "Nm '2147483648' is larger than 2147483647", "               0"},
+      {"five 1", "Nm 'five' is not a number", "               1"},
+      {"5 nan", "b 'nan' is not a number", "     5          "},
+      {"5 inf", "b 'inf' is not a number", "     5          "},
+      {"5 0x1p0", "b '0x1p0' is not a number", "     5          "},
+      {"5 1e999", "b '1e999' is out of range", "     5          "},
+      {"5 \x1b[2J", "b '\\x1b[2J' is not a number", "     5          "},
+      {"5 1\xC2\xA0", "b '1<U+00A0>' is not a number", "     5          "},
       {std::string(5000, '7'), "line longer than 4096 bytes: '" + std::string(40, '7') + "...'",
        blank_values},
   };
@@ -297,11 +308,11 @@ TEST(CommandLine, EveryKindOfBadLine) {
     // The good line after the bad one is still answered.
     const auto result = run({"--legacy", "-c", "90%"}, "0 0\n" + c.line + "\n0 1\n");
     EXPECT_EQ(result.out,
-              "        Nm                        b            90%\n"
-              "         0                        0       2.302585\n" +
+              "    Nm         b        90%\n"
+              "     0         0   2.302585\n" +
                   c.row_values + "  " + c.message +
                   "\n"
-                  "         0                        1       2.302585\n")
+                  "     0         1   2.302585\n")
         << c.line;
     EXPECT_EQ(result.err, "effect-limit: -:2: " + c.message + "\n") << c.line;
     EXPECT_EQ(result.exit_status, 1) << c.line;
@@ -311,11 +322,11 @@ TEST(CommandLine, EveryKindOfBadLine) {
 TEST(CommandLine, BadArgumentIsNamedByThePositionOfItsRequest) {
   const auto result = run({"-c", "90%", "--legacy", "0", "0", "1", "x", "-3", "0", "0", "1"});
   EXPECT_EQ(result.out,
-            "        Nm                        b            90%\n"
-            "         0                        0       2.302585\n"
-            "         1                           b 'x' is not a number\n"
-            "                                  0  Nm '-3' is negative\n"
-            "         0                        1       2.302585\n");
+            "    Nm         b        90%\n"
+            "     0         0   2.302585\n"
+            "     1            b 'x' is not a number\n"
+            "               0  Nm '-3' is negative\n"
+            "     0         1   2.302585\n");
   EXPECT_EQ(result.err,
             "effect-limit: argument 3: b 'x' is not a number\n"
             "effect-limit: argument 5: Nm '-3' is negative\n");
@@ -353,6 +364,14 @@ TEST(CommandLine, UsageErrors) {
        "--column applies to input files, not to requests given as arguments"},
       {{"--delimiter", "pipe"}, "--delimiter: 'pipe' is not comma, semicolon, tab or blanks"},
       {{"-j", "0", "5", "1"}, "--jobs: '0' is not an integer from 1 to 256"},
+      {{"--d", "3", "5", "1"},
+       "the option '--d' is ambiguous: it may be --digits, --delimiter, --decimal-comma"},
+      {{"--prog", "--no-prog", "5", "1"}, "--progress and --no-progress contradict each other"},
+      {{"-f", "json", "--decimal-comma", "5", "1"},
+       "--decimal-comma applies to csv only: the table and json write '.' as the decimal point"},
+      // A lone "-" is standard input, which request values cannot join.
+      {{"5", "1", "-"},
+       "the argument '5' cannot be combined with -i: give requests as arguments or in files"},
       {{"--jobs", "two", "5", "1"}, "--jobs: 'two' is not an integer from 1 to 256"},
   };
   for (const auto& c : cases) {
@@ -374,9 +393,15 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_NE(help.out.find("\nWith no argument at all, effect-limit starts its interactive "
                           "dialogue.\n"),
             std::string::npos);
+  // It ends with the exit statuses and where the manual is.
+  EXPECT_NE(help.out.find("\nExit status: 0 when every request was answered, 1 when one was "
+                          "not or the\noutput could not be written, 2 for a usage error.\n"),
+            std::string::npos);
+  EXPECT_EQ(help.out.substr(help.out.size() - 31), "\nFull manual: man effect-limit\n");
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(run({"-h"}).out, help.out);
+  EXPECT_EQ(run({"--he"}).out, help.out);
 
   const auto version = run({"-V"});
   EXPECT_EQ(version.out, "effect-limit 2.0.0\n");
@@ -386,11 +411,24 @@ TEST(CommandLine, HelpAndVersion) {
 
 TEST(CommandLine, AnyDecimalLevelAndFormatNameInAnyCase) {
   const auto result = run({"-c", "1e-6,5E-2,1e-4%,9.5e1%", "-f", "Table", "-i", "/dev/null"});
-  EXPECT_EQ(result.out,
-            "        Nm                        b        0.0001%             5%        0.0001%"
-            "            95%\n");
+  EXPECT_EQ(result.out, "    Nm         b    0.0001%         5%    0.0001%        95%\n");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(run({"-f", "CSV", "-i", "/dev/null"}).out, "Nm,b,cl,limit,error\n");
+}
+
+TEST(CommandLine, LongOptionsMayBeShortenedToAnyPrefixThatNamesThemAlone) {
+  const auto full = run({"--format", "csv", "--cl", "90%", "--legacy", "5", "1"});
+  EXPECT_EQ(full.out, "Nm,b,cl,limit,error\n5,1,0.9,8.275783,\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--form", "csv", "--cl", "90%", "--leg", "5", "1"},
+        std::vector<std::string>{"--f=csv", "--cl=90%", "--legacy", "5", "1"}}) {
+    const auto result = run(arguments);
+    EXPECT_EQ(result.out, full.out) << arguments[0];
+    EXPECT_EQ(result.exit_status, 0);
+  }
+  // After "--" nothing is an option, nor a lone "-".
+  const auto values = run({"--legacy", "-c", "90%", "--", "5", "-"});
+  EXPECT_EQ(values.err, "effect-limit: argument 1: b '-' is not a number\n");
 }
 
 // Found by differential fuzzing against the README's grammar: brackets were
@@ -399,11 +437,11 @@ TEST(CommandLine, AnyDecimalLevelAndFormatNameInAnyCase) {
 TEST(CommandLine, RequestValuesAreNeverOptionSyntax) {
   const auto result =
       run({"--legacy", "-c", "90%", "[]", "x", "0", "0", "--", "[5,1]", "-c", "[0,0]", "1"});
-  EXPECT_EQ(result.out, "        Nm                        b            90%\n" + blank_values +
+  EXPECT_EQ(result.out, "    Nm         b        90%\n" + blank_values +
                             "  Nm '[]' is not a number\n"
-                            "         0                        0       2.302585\n" +
+                            "     0         0   2.302585\n" +
                             blank_values + "  Nm '[5,1]' is not a number\n" +
-                            "                                  1  Nm '[0,0]' is not a number\n");
+                            "               1  Nm '[0,0]' is not a number\n");
   EXPECT_EQ(result.err,
             "effect-limit: argument 1: Nm '[]' is not a number\n"
             "effect-limit: argument 5: Nm '[5,1]' is not a number\n"
@@ -416,12 +454,12 @@ TEST(CommandLine, RequestValuesAreNeverOptionSyntax) {
 TEST(CommandLine, EverySpellingOfANegativeOrNonFiniteNumberIsARequestError) {
   const auto result = run({"--legacy", "-c", "90%", "-inf", "0", "0", "-nan", "-Infinity", "0", "0",
                            "-.5", "-1e3", "0"});
-  const std::string b_read = "                                  0  ";
-  const std::string Nm_read = "         0                           ";
-  EXPECT_EQ(result.out, "        Nm                        b            90%\n" + b_read +
-                            "Nm '-inf' is not a number\n" + Nm_read + "b '-nan' is not a number\n" +
-                            b_read + "Nm '-Infinity' is not a number\n" + Nm_read +
-                            "b '-.5' is negative\n" + b_read + "Nm '-1e3' is negative\n");
+  const std::string b_read = "               0  ";
+  const std::string Nm_read = "     0            ";
+  EXPECT_EQ(result.out, "    Nm         b        90%\n" + b_read + "Nm '-inf' is not a number\n" +
+                            Nm_read + "b '-nan' is not a number\n" + b_read +
+                            "Nm '-Infinity' is not a number\n" + Nm_read + "b '-.5' is negative\n" +
+                            b_read + "Nm '-1e3' is negative\n");
   EXPECT_EQ(result.err,
             "effect-limit: argument 1: Nm '-inf' is not a number\n"
             "effect-limit: argument 3: b '-nan' is not a number\n"
@@ -450,8 +488,8 @@ TEST(CommandLine, ClosedStandardInputIsNeverAFile) {
   EXPECT_EQ(run_with(closed_input, {"--legacy", "-c", "90%"}).exit_status, 2);
   const auto file = run_with(closed_input, {"--legacy", "-c", "90%", "-i", two.path()});
   EXPECT_EQ(file.out,
-            "        Nm                        b            90%\n"
-            "         5                        1       8.275783\n");
+            "    Nm         b        90%\n"
+            "     5         1   8.275783\n");
   EXPECT_EQ(file.exit_status, 0);
 }
 
@@ -502,8 +540,8 @@ TEST(CommandLine, LineLimitLeavesOutTheCr) {
   const scratch_file file(longest + "\r\n" + longest + " \r\n");
   const auto result = run({"--legacy", "-c", "90%", "-i", file.path()});
   EXPECT_EQ(result.out,
-            "        Nm                        b            90%\n"
-            "         5                        1       8.275783\n" +
+            "    Nm         b        90%\n"
+            "     5         1   8.275783\n" +
                 blank_values + "  line longer than 4096 bytes: '5" + std::string(39, ' ') +
                 "...'\n");
   EXPECT_EQ(result.exit_status, 1);

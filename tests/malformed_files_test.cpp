@@ -124,9 +124,8 @@ TEST(MalformedFiles, ErrorRowInEveryFormat) {
   const std::string message =
       "a closing quote is followed by 'x', not by a comma or the line end: '5,\"1\"x'";
   const auto table = run({"--legacy", "-c", "90%", "-i", file.path()});
-  EXPECT_EQ(table.out, "        Nm                        b            90%\n" +
-                           std::string(35, ' ') + "  " + message +
-                           "\n        10                        3       12.40733\n");
+  EXPECT_EQ(table.out, "    Nm         b        90%\n" + std::string(16, ' ') + "  " + message +
+                           "\n    10         3   12.40733\n");
   const auto json = run({"--legacy", "-c", "90%", "-f", "json", "-i", file.path()});
   EXPECT_EQ(json.out,
             "{\"Nm\":null,\"b\":null,\"cl\":0.9,\"limit\":null,\"error\":\"a closing quote is "

@@ -101,12 +101,13 @@ TEST(SpreadsheetFiles, CarriedColumnsStayWithTheirRowThroughAFailure) {
             "\"limit\":12.407332,\"error\":null}\n");
   EXPECT_EQ(json.exit_status, 1);
 
+  // The table shows the carried columns too, left-aligned.
   const auto table = run({"--legacy", "-c", "90%", "-i", file.path()});
   EXPECT_EQ(table.out,
-            "        Nm                        b            90%\n"
-            "         5                        1       8.275783\n"
-            "         5                           b '-1' is negative\n"
-            "        10                        3       12.40733\n");
+            "ID        note          Nm         b        90%\n"
+            "A-1       first; checked       5         1   8.275783\n"
+            "A-2                      5            b '-1' is negative\n"
+            "A-3       say \"hi\"      10         3   12.40733\n");
   EXPECT_EQ(table.exit_status, 1);
 }
 
@@ -215,6 +216,14 @@ TEST(SpreadsheetFiles, HeaderFaultsAreUsageErrors) {
            " ('id')",
        "id,Nm,b,cl,limit,error\nx,5,1,0.9,8.275783,\n"},
   };
+  // The table shows the carried columns too: another input's must be the same.
+  const auto table = run({"--legacy", "-c", "90%", "-i", ids.path(), "-i", other_ids.path()});
+  EXPECT_EQ(table.out,
+            "id            Nm         b        90%\nx              5         1   8.275783\n");
+  EXPECT_EQ(table.err, "effect-limit: " + other_ids.path() +
+                           ":1: its other columns ('run') are not those of " + ids.path() +
+                           " ('id')\nTry 'effect-limit --help'.\n");
+  EXPECT_EQ(table.exit_status, 2);
   for (const auto& c : cases) {
     std::vector<std::string> arguments = {"--legacy", "-c", "90%", "-f", "csv"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());

@@ -38,9 +38,14 @@ void analysis_runner::begin() {
   settle();
   if (begun_) return;
   begun_ = true;
+  const auto held = hold_progress();
   const std::string header = writer_.header();
   std::fwrite(header.data(), 1, header.size(), out_);
   check_output();
+}
+
+std::unique_lock<std::mutex> analysis_runner::hold_progress() {
+  return progress_ != nullptr ? progress_->hold() : std::unique_lock<std::mutex>();
 }
 
 // Notes the first failed write, while errno still says why.
@@ -109,7 +114,10 @@ void analysis_runner::settle() {
   if (used_ == 0) return;
   std::atomic<std::size_t> next{0};
   const auto work = [this, &next] {
-    for (std::size_t i = next++; i < used_; i = next++) answer_one(block_[i]);
+    for (std::size_t i = next++; i < used_; i = next++) {
+      answer_one(block_[i]);
+      if (progress_ != nullptr) progress_->add_answered(1);
+    }
   };
   const std::size_t helpers = std::min<std::size_t>(threads_, used_) - 1;
   std::vector<std::thread> pool;
@@ -117,6 +125,7 @@ void analysis_runner::settle() {
   for (std::size_t i = 0; i < helpers; ++i) pool.emplace_back(work);
   work();
   for (std::thread& thread : pool) thread.join();
+  const auto held = hold_progress();
   for (std::size_t i = 0; i < used_; ++i) write_entry(block_[i]);
   used_ = 0;
   check_output();
@@ -153,6 +162,7 @@ void analysis_runner::fail(const std::string& message) {
 
 void analysis_runner::report(const std::string& message) {
   settle();
+  const auto held = hold_progress();
   std::fflush(out_);
   const std::string line = std::string(program_name) + ": " + message + "\n";
   std::fwrite(line.data(), 1, line.size(), err_);

@@ -17,6 +17,7 @@
 #include "command_line/analysis_model.hpp"
 #include "command_line/analysis_options.hpp"
 #include "command_line/analysis_writer.hpp"
+#include "command_line/progress_line.hpp"
 #include "command_line/request_batch.hpp"
 #include "command_line/request_line.hpp"
 
@@ -34,6 +35,10 @@ class analysis_runner {
 
   /// Writes what comes before the first answer (the header), once.
   void begin();
+
+  /// Counts the requests answered on `progress`, and holds its line while
+  /// writing; null: none.
+  void show_progress(progress_line* progress) { progress_ = progress; }
 
   /// The writer, to set its columns before begin().
   analysis_writer& writer() { return writer_; }
@@ -87,6 +92,7 @@ class analysis_runner {
   void settle();
   void write_entry(const entry& e);
   void check_output();
+  std::unique_lock<std::mutex> hold_progress();
 
   analysis_writer writer_;
   analysis_options options_;
@@ -100,6 +106,7 @@ class analysis_runner {
   bool begun_ = false;
   bool all_answered_ = true;
   int output_error_ = 0;
+  progress_line* progress_ = nullptr;
 };
 
 }  // namespace command_line

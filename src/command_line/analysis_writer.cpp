@@ -42,9 +42,11 @@ const char* name_of(value_column column) {
   return "";
 }
 
-// A count in as many characters as Nm has, a real in as many as b.
+// A count's typical width, or a real's, or the heading's where that is wider.
 std::size_t width_of(value_column column) {
-  return column == value_column::Nm || column == value_column::Noff ? Nm_width : b_width;
+  return column_width(name_of(column), column == value_column::Nm || column == value_column::Noff
+                                           ? count_width
+                                           : real_width);
 }
 
 // The shortest text of the value in `column`, or nothing when absent.
@@ -74,11 +76,6 @@ std::optional<std::string> text_of(const analysis_request& r, value_column colum
   return std::nullopt;
 }
 
-void append_right_aligned(std::string& out, std::string_view text, std::size_t width) {
-  if (text.size() < width) out.append(width - text.size(), ' ');
-  out += text;
-}
-
 // The carried field at `i`, or nothing when the record has none.
 std::string_view carried_at(const carried_fields& carried, std::size_t i) {
   return i < carried.texts.size() ? carried.texts[i] : std::string_view();
@@ -87,16 +84,21 @@ std::string_view carried_at(const carried_fields& carried, std::size_t i) {
 }  // namespace
 
 analysis_writer::analysis_writer(output_format format, std::vector<confidence_level> levels,
-                                 int digits, bool wide, const analysis_options& options)
+                                 int digits, bool wide, const analysis_options& options,
+                                 csv_style style)
     : format_(format),
       levels_(std::move(levels)),
       digits_(digits),
       wide_(wide),
+      style_(format == output_format::csv ? style : csv_style{}),
       expected_(options.expected),
       two_sided_(options.kind != effect_limit::interval::upper) {
   shown_.b_sd = options.b_sd.has_value();
   shown_.eff = options.eff.has_value() || options.eff_sd.has_value();
-  for (const confidence_level& level : levels_) cl_texts_.push_back(shortest_text(level.value));
+  for (const confidence_level& level : levels_) {
+    cl_texts_.push_back(shortest_text(level.value));
+    set_decimal_mark(cl_texts_.back(), 0, style_.decimal);
+  }
 }
 
 std::vector<value_column> analysis_writer::value_columns() const {
@@ -124,7 +126,7 @@ std::vector<std::string> analysis_writer::result_names(std::size_t level) const 
 }
 
 std::size_t analysis_writer::level_width(const std::string& heading) const {
-  return std::max(heading.size(), std::size_t(digits_) + limit_extra_width);
+  return column_width(heading, std::size_t(digits_) + limit_extra_width);
 }
 
 std::vector<std::string> analysis_writer::own_columns() const {
@@ -146,16 +148,19 @@ std::vector<std::string> analysis_writer::own_columns() const {
 std::string analysis_writer::header() const {
   std::string line;
   switch (format_) {
-    case output_format::table:
+    case output_format::table: {
+      append_carried_headings(line, carried_names_);
+      bool first = true;
       for (const value_column column : value_columns()) {
-        if (!line.empty()) line += column_gap;
+        if (!first) line += column_gap;
+        first = false;
         append_right_aligned(line, name_of(column), width_of(column));
       }
       if (expected_) {
         line += column_gap;
         append_right_aligned(line, "band", band_width);
         line += column_gap;
-        append_right_aligned(line, "Nm", Nm_width);
+        append_right_aligned(line, "Nm", count_width);
       }
       for (const confidence_level& level : levels_) {
         for (const char* side : two_sided_ ? std::vector<const char*>{"lower ", "upper "}
@@ -166,8 +171,9 @@ std::string analysis_writer::header() const {
         }
       }
       return line + "\n";
+    }
     case output_format::csv:
-      return csv_header(carried_names_, own_columns());
+      return csv_header(carried_names_, own_columns(), style_.separator);
     case output_format::json:
       break;
   }
@@ -184,13 +190,13 @@ void analysis_writer::append_start(std::string& out, const analysis_request& r,
       out += ':';
       append_json_string(out, carried_at(carried, i));
     } else {
-      append_csv_field(out, carried_at(carried, i));
+      append_csv_field(out, carried_at(carried, i), style_.separator);
     }
-    out += ',';
+    out += json ? ',' : style_.separator;
   }
   bool first = true;
   for (const value_column column : value_columns()) {
-    if (!first) out += ',';
+    if (!first) out += json ? ',' : style_.separator;
     first = false;
     if (json) {
       out += '"';
@@ -199,14 +205,18 @@ void analysis_writer::append_start(std::string& out, const analysis_request& r,
     }
     const std::optional<std::string> text = text_of(r, column);
     if (text) {
+      const std::size_t start = out.size();
       out += *text;
+      set_decimal_mark(out, start, style_.decimal);
     } else if (json) {
       out += "null";
     }
   }
 }
 
-void analysis_writer::append_table_values(std::string& out, const analysis_request& r) const {
+void analysis_writer::append_table_values(std::string& out, const analysis_request& r,
+                                          const carried_fields& carried) const {
+  append_carried_cells(out, carried_names_, carried.texts);
   bool first = true;
   for (const value_column column : value_columns()) {
     if (!first) out += column_gap;
@@ -220,14 +230,17 @@ void analysis_writer::append_lines(std::string& out, const analysis_request& r,
                                    const carried_fields& carried) const {
   const bool json = format_ == output_format::json;
   // ',"name":value' (json) or ',value' (csv); a null or empty field for none.
+  const char separator = json ? ',' : style_.separator;
   const auto field = [&](const std::string& name, const auto& value, bool present) {
-    out += ',';
+    out += separator;
     if (json) {
       append_json_string(out, name);
       out += ':';
     }
     if (present) {
+      const std::size_t start = out.size();
       append_number(out, value);
+      set_decimal_mark(out, start, style_.decimal);
     } else if (json) {
       out += "null";
     }
@@ -237,7 +250,7 @@ void analysis_writer::append_lines(std::string& out, const analysis_request& r,
     append_start(out, r, carried, json);
   };
   const auto end_line = [&] {
-    out += ',';
+    out += separator;
     if (json) {
       out += "\"error\":";
       if (message.empty()) {
@@ -247,12 +260,12 @@ void analysis_writer::append_lines(std::string& out, const analysis_request& r,
       }
       out += "}\n";
     } else {
-      append_csv_field(out, message);
+      append_csv_field(out, message, style_.separator);
       out += '\n';
     }
   };
   const auto cl_field = [&](std::size_t level) {
-    out += ',';
+    out += separator;
     if (json) out += "\"cl\":";
     out += cl_texts_[level];
   };
@@ -329,7 +342,7 @@ void analysis_writer::append_rows(std::string& out, const analysis_request& r,
   };
   if (expected_) {
     for (std::size_t band = 0; band < 5; ++band) {
-      append_table_values(out, r);
+      append_table_values(out, r, carried);
       out += column_gap;
       std::string text;
       append_number(text, int(band) - 2);
@@ -337,7 +350,7 @@ void analysis_writer::append_rows(std::string& out, const analysis_request& r,
       out += column_gap;
       text.clear();
       append_number(text, answer.bands[0][band].Nm);
-      append_right_aligned(out, text, Nm_width);
+      append_right_aligned(out, text, count_width);
       for (std::size_t level = 0; level < levels_.size(); ++level) {
         append_limit(answer.bands[level][band].limit, levels_[level].label);
       }
@@ -345,7 +358,7 @@ void analysis_writer::append_rows(std::string& out, const analysis_request& r,
     }
     return;
   }
-  append_table_values(out, r);
+  append_table_values(out, r, carried);
   for (std::size_t level = 0; level < levels_.size(); ++level) {
     if (two_sided_) {
       append_limit(answer.ranges[level].lower, "lower " + levels_[level].label);
@@ -364,7 +377,7 @@ void analysis_writer::append_error_rows(std::string& out, const analysis_request
     append_lines(out, r, nullptr, message, carried);
     return;
   }
-  append_table_values(out, r);
+  append_table_values(out, r, carried);
   out += column_gap;
   out += message;
   out += '\n';

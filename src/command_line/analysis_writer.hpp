@@ -48,9 +48,10 @@ struct analysis_answer {
 /// Writes answers for a real analysis in one format for one list of levels.
 class analysis_writer {
  public:
-  /// `digits` (1..max_digits) is used by the table only; `wide` by csv and json.
+  /// `digits` (1..max_digits) is used by the table only; `wide` by csv and
+  /// json; `style` by csv.
   analysis_writer(output_format format, std::vector<confidence_level> levels, int digits, bool wide,
-                  const analysis_options& options);
+                  const analysis_options& options, csv_style style = {});
 
   /// Sets the groups of columns shown, before header().
   void show(const shown_columns& columns) { shown_ = columns; }
@@ -60,7 +61,7 @@ class analysis_writer {
   /// The names of the output's own columns, which a carried column may not take.
   std::vector<std::string> own_columns() const;
 
-  /// Sets the names of the carried columns (csv and json), before header().
+  /// Sets the names of the carried columns, before header().
   void carry(std::vector<std::string> names) { carried_names_ = std::move(names); }
 
   /// The header line (table, csv); nothing for JSON Lines.
@@ -86,7 +87,8 @@ class analysis_writer {
   std::size_t level_width(const std::string& heading) const;
   void append_start(std::string& out, const analysis_request& r, const carried_fields& carried,
                     bool json) const;
-  void append_table_values(std::string& out, const analysis_request& r) const;
+  void append_table_values(std::string& out, const analysis_request& r,
+                           const carried_fields& carried) const;
   void append_lines(std::string& out, const analysis_request& r, const analysis_answer* answer,
                     std::string_view message, const carried_fields& carried) const;
 
@@ -94,6 +96,7 @@ class analysis_writer {
   std::vector<confidence_level> levels_;
   int digits_;
   bool wide_;
+  csv_style style_;
   bool expected_;
   bool two_sided_;
   shown_columns shown_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace command_line {
@@ -71,7 +72,7 @@ TEST(AnalysisWriter, IntervalTableHasTwoColumnsPerLevel) {
   analysis_options options;
   options.kind = effect_limit::interval::central;
   analysis_writer table(output_format::table, {{0.6827, "68.27%"}}, 3, false, options);
-  EXPECT_EQ(table.header(), "        Nm                        b  lower 68.27%  upper 68.27%\n");
+  EXPECT_EQ(table.header(), "    Nm         b  lower 68.27%  upper 68.27%\n");
   analysis_request r;
   r.Nm = 5;
   r.b = 1.0;
@@ -79,8 +80,35 @@ TEST(AnalysisWriter, IntervalTableHasTwoColumnsPerLevel) {
   table.append_rows(out, r, {{{2.6236, 7.3837}}, {}});
   table.append_error_rows(out, r, "no limits");
   EXPECT_EQ(out,
-            "         5                        1          2.62          7.38\n"
-            "         5                        1  no limits\n");
+            "     5         1          2.62          7.38\n"
+            "     5         1  no limits\n");
+}
+
+TEST(AnalysisWriter, DecimalCommaCsvAndTheTablesCarriedColumns) {
+  analysis_options options;
+  options.kind = effect_limit::interval::central;
+  options.b_sd = 0.5;
+  analysis_writer csv(output_format::csv, {{0.9, "90%"}}, 7, false, options, decimal_comma_style);
+  csv.carry({"id"});
+  EXPECT_EQ(csv.header(), "id;Nm;b;b_sd;cl;lower;upper;error\n");
+  analysis_request r;
+  r.Nm = 5;
+  r.b = 1.5;
+  r.b_sd = 0.5;
+  const std::vector<std::string_view> id = {"x;1"};
+  std::string out;
+  csv.append_rows(out, r, {{{0.25, 7.5}}, {}}, carried_fields{id});
+  csv.append_error_rows(out, r, "no limits, here", carried_fields{id});
+  EXPECT_EQ(out,
+            "\"x;1\";5;1,5;0,5;0,9;0,25;7,5;\n"
+            "\"x;1\";5;1,5;0,5;0,9;;;no limits, here\n");
+
+  analysis_writer table(output_format::table, {{0.9, "90%"}}, 7, false, options);
+  table.carry({"id"});
+  EXPECT_EQ(table.header(), "id            Nm         b      b_sd  lower 90%  upper 90%\n");
+  out.clear();
+  table.append_rows(out, r, {{{0.25, 7.5}}, {}}, carried_fields{id});
+  EXPECT_EQ(out, "x;1            5       1.5       0.5  0.2500000   7.500000\n");
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The arguments sorted before the option parser sees them: request values
 // are never option syntax.  After "--" every argument is a value; before it
-// an argument is an option when it begins with '-', unless it is "-" or a
-// negative or non-finite number in any spelling ("-1", "-.5", "-1e3", "-inf",
+// an argument is an option when it begins with '-', unless it is a negative
+// or non-finite number in any spelling ("-1", "-.5", "-1e3", "-inf",
 // "-Infinity", "-nan"), which is a value, answered (or refused) as a request.
+// A lone "-" is "-i -", standard input.  A long option may be abbreviated to
+// any prefix that begins no other ("--form" is "--format"), as GNU getopt
+// accepts; the options are given with their full names.
 #pragma once
 
 #include <string>

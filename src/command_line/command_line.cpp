@@ -1,10 +1,12 @@
 #include "command_line/command_line.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,12 +18,14 @@
 #include "command_line/column_table.hpp"
 #include "command_line/input_records.hpp"
 #include "command_line/options.hpp"
+#include "command_line/progress_line.hpp"
 #include "command_line/quoted_text.hpp"
 #include "command_line/request_line.hpp"
 #include "command_line/request_runner.hpp"
 #include "command_line/request_source.hpp"
 #include "command_line/request_values.hpp"
 #include "command_line/standard_descriptors.hpp"
+#include "command_line/workbook_signature.hpp"
 
 namespace command_line {
 
@@ -85,6 +89,34 @@ class answering {
   bool analysing_;
   bool begun_ = false;
 };
+
+// The size of a regular file's contents; 0 for anything else.
+std::uint64_t input_size(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return std::uint64_t(info.st_size);
+}
+
+// The progress line: at a terminal unless --no-progress, after a couple of
+// seconds (--progress: at once); with the inputs' size when every one of
+// them is a regular file.
+std::unique_ptr<progress_line> start_progress(const options& settings,
+                                              const std::vector<input_file>& files) {
+  if (!settings.progress.value_or(true) || ::isatty(STDERR_FILENO) == 0) {
+    return std::make_unique<progress_line>();
+  }
+  std::uint64_t total = 0;
+  for (const input_file& file : files) {
+    const std::uint64_t size = input_size(file.fd);
+    if (size == 0) {
+      total = 0;
+      break;
+    }
+    total += size;
+  }
+  const std::chrono::milliseconds delay(settings.progress ? 0 : 2000);
+  return std::make_unique<progress_line>(STDERR_FILENO, delay, total);
+}
 
 // Requests given as arguments: "argument N" names the request by the
 // position of its Nm among the request values (1, 3, 5, ...); for expected
@@ -163,20 +195,24 @@ std::string settle_analysis(const column_layout& layout, const options& settings
 struct carried_columns {
   std::optional<std::vector<std::string>> names;
   std::string first_input;
+  bool none_shown = false;  // a table begun before any header: it shows none
 };
 
 // Settles the output's carried columns on the first input's, and checks
 // that a later input carries the same.  Returns a usage error, or nothing.
 std::string settle_columns(const column_layout& layout, const std::string& name,
-                           carried_columns& shared, answering& runner, output_format format) {
+                           carried_columns& shared, answering& runner) {
   if (!shared.names) {
-    shared.names = layout.carried_name;
+    // A table whose header went out before this input's was read (at a
+    // terminal) has no room for carried columns, from this input or another.
+    shared.none_shown = runner.begun();
+    shared.names = shared.none_shown ? std::vector<std::string>() : layout.carried_name;
     shared.first_input = name;
-    runner.carry(layout.carried_name);
+    runner.carry(*shared.names);
     runner.begin();
     return {};
   }
-  if (format == output_format::table || *shared.names == layout.carried_name) return {};
+  if (shared.none_shown || *shared.names == layout.carried_name) return {};
   const auto list = [](const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& column : names)
@@ -202,9 +238,12 @@ carried_fields pick_carried(std::span<const std::string> fields,
 // The records of one input, whose name messages show as `name`.  Its first
 // record may be a header of column names.  Returns a usage error (a bad
 // header), or nothing.  Stops at the first failed write: answers nobody
-// can read are not worth computing.
+// can read are not worth computing.  Notes on `progress` the records read
+// over every input so far (`records_read`) and the bytes (after
+// `read_before` of the inputs before).
 std::string answer_records(const input_file& file, const std::string& name, const options& settings,
-                           carried_columns& shared, answering& runner) {
+                           carried_columns& shared, answering& runner, progress_line& progress,
+                           std::uint64_t& records_read, std::uint64_t read_before) {
   input_records records(
       file.fd, [&runner] { runner.flush(); }, settings.forced_delimiter);
   const column_needs needs{settings.analysis.expected};
@@ -213,6 +252,7 @@ std::string answer_records(const input_file& file, const std::string& name, cons
   bool first = true;
   while (!runner.output_failed()) {
     const input_records::status status = records.next();
+    progress.set_read(++records_read, read_before + records.bytes_consumed());
     if (status == input_records::status::end) return {};
     if (status == input_records::status::failed) {
       runner.fail(name + ": cannot read: " + std::strerror(records.error_number()));
@@ -221,6 +261,8 @@ std::string answer_records(const input_file& file, const std::string& name, cons
     const request_place where{&name, records.line_number()};
     if (first) {
       first = false;
+      const std::string_view workbook = workbook_format(records.first_bytes());
+      if (!workbook.empty()) return name + ": " + workbook_message(workbook);
       const std::string place = name + ":" + std::to_string(records.line_number());
       const bool header =
           status == input_records::status::record && is_header(records.fields(), settings.columns);
@@ -245,7 +287,7 @@ std::string answer_records(const input_file& file, const std::string& name, cons
       }
       records.set_comment_rule(layout.carried.empty() ? comment_rule::anywhere
                                                       : comment_rule::none);
-      std::string error = settle_columns(layout, file.name, shared, runner, settings.format);
+      std::string error = settle_columns(layout, file.name, shared, runner);
       if (!error.empty()) return place + ": " + error;
       if (header) continue;
     }
@@ -289,13 +331,17 @@ int run_command_line(int argc, char** argv) {
   opened_inputs inputs = open_inputs(settings.inputs, held.input_closed);
   if (!inputs.error.empty()) return usage_error(inputs.error);
 
-  request_runner plain(
-      result_writer(settings.format, settings.levels, settings.digits, settings.how, settings.wide),
-      settings.how, stdout, stderr, settings.threads);
+  const csv_style style = settings.decimal_comma ? decimal_comma_style : csv_style{};
+  request_runner plain(result_writer(settings.format, settings.levels, settings.digits,
+                                     settings.how, settings.wide, style),
+                       settings.how, stdout, stderr, settings.threads);
   analysis_runner analysis(analysis_writer(settings.format, settings.levels, settings.digits,
-                                           settings.wide, settings.analysis),
+                                           settings.wide, settings.analysis, style),
                            settings.analysis, stdout, stderr, settings.threads);
   answering runner(plain, analysis, settings.analysis.in_use());
+  const std::unique_ptr<progress_line> progress = start_progress(settings, inputs.files);
+  plain.show_progress(progress.get());
+  analysis.show_progress(progress.get());
   // The header goes out at once for requests given as arguments, and for a
   // table read from a terminal, before its first line is waited for; else
   // when the first input's header has settled the columns.
@@ -310,11 +356,18 @@ int run_command_line(int argc, char** argv) {
   std::vector<std::string> names;
   for (const input_file& file : inputs.files) names.push_back(shown_name(file.name));
   std::string error;
+  std::uint64_t read_before = 0;
+  std::uint64_t records_read = 0;
   for (std::size_t i = 0; i < inputs.files.size(); ++i) {
-    error = answer_records(inputs.files[i], names[i], settings, shared, runner);
+    error = answer_records(inputs.files[i], names[i], settings, shared, runner, *progress,
+                           records_read, read_before);
+    read_before += input_size(inputs.files[i].fd);
     if (!error.empty() || runner.output_failed()) break;
   }
   runner.flush();
+  progress->stop();
+  plain.show_progress(nullptr);
+  analysis.show_progress(nullptr);
   close_inputs(inputs.files);
   if (error.empty()) runner.begin();
 

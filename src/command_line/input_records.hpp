@@ -63,6 +63,10 @@ class input_records {
   std::int64_t line_number() const { return line_number_; }
   /// The errno of a failed read.
   int error_number() const { return lines_.error_number(); }
+  /// The input's first bytes (see line_reader).
+  std::string_view first_bytes() const { return lines_.first_bytes(); }
+  /// The bytes of the lines read so far.
+  std::uint64_t bytes_consumed() const { return lines_.bytes_consumed(); }
 
  private:
   // A line taken by a record that may still fail, as it was read (its CR

@@ -94,6 +94,9 @@ parsed_options parse_options(int argc, const char* const* argv) {
   app.add_option("-f,--format", format_text, "table (default), csv or json")->type_name("FORMAT");
   app.add_flag("--wide", settings.wide,
                "csv and json: one line per request, a column\nlimit_LEVEL per level");
+  app.add_flag("--decimal-comma", settings.decimal_comma,
+               "csv with ';' between fields and ',' as the\ndecimal mark, as spreadsheets in such "
+               "locales\nread it (implies -f csv)");
   app.add_flag("--legacy", legacy, "the dialogue's single-precision arithmetic,\ndigit for digit");
   app.add_option("-i,--input", settings.inputs, "read requests from FILE (repeatable)")
       ->type_name("FILE")
@@ -118,6 +121,17 @@ parsed_options parse_options(int argc, const char* const* argv) {
                      std::to_string(default_digits) + ", 1.." + std::to_string(max_digits) + ")")
       ->type_name("N");
   add_analysis_options(app, analysis_texts);
+  bool progress = false;
+  bool no_progress = false;
+  app.add_flag("--progress", progress,
+               "show progress on standard error from the start\n(only ever at a terminal)");
+  app.add_flag("--no-progress", no_progress,
+               "never show progress (by default shown at a\nterminal when a run lasts)");
+  app.footer(
+      "A long option may be shortened to any prefix that names it alone.\n"
+      "Exit status: 0 when every request was answered, 1 when one was not or the\n"
+      "output could not be written, 2 for a usage error.\n"
+      "Full manual: man effect-limit");
 
   try {
     std::vector<std::string> arguments(sorted.options.rbegin(), sorted.options.rend() - 1);
@@ -143,6 +157,11 @@ parsed_options parse_options(int argc, const char* const* argv) {
   if (!levels.error.empty()) return usage_error("--cl: " + levels.error);
   settings.levels = std::move(levels.levels);
 
+  if (progress && no_progress)
+    return usage_error("--progress and --no-progress contradict each other");
+  if (progress || no_progress) settings.progress = progress;
+
+  if (settings.decimal_comma && app.count("--format") == 0) format_text = "csv";
   const std::string format_name = lower(format_text);
   if (format_name == "table") {
     settings.format = output_format::table;
@@ -152,6 +171,12 @@ parsed_options parse_options(int argc, const char* const* argv) {
     settings.format = output_format::json;
   } else {
     return usage_error(format_error(format_text));
+  }
+
+  if (settings.decimal_comma && settings.format != output_format::csv) {
+    return usage_error(
+        "--decimal-comma applies to csv only: the table and json write '.' as the "
+        "decimal point");
   }
 
   const char* const digits_end = digits_text.data() + digits_text.size();

@@ -26,11 +26,15 @@ struct options {
   effect_limit::arithmetic how = effect_limit::arithmetic::exact;  ///< --legacy or not
   int digits = default_digits;                                     ///< --digits
   bool wide = false;                                               ///< --wide
-  std::optional<delimiter> forced_delimiter;                       ///< --delimiter
-  column_names columns = default_column_names();                   ///< --column
-  analysis_options analysis;        ///< --b-sd, --eff, --interval, --expected, ...
-  unsigned threads = 1;             ///< -j: the threads that answer requests
-  std::vector<std::string> inputs;  ///< -i files in order; none when values are given
+  bool decimal_comma = false;                                      ///< --decimal-comma
+  /// --progress (on), --no-progress (off), or neither: on when standard
+  /// error is a terminal and the run lasts.
+  std::optional<bool> progress;
+  std::optional<delimiter> forced_delimiter;      ///< --delimiter
+  column_names columns = default_column_names();  ///< --column
+  analysis_options analysis;                      ///< --b-sd, --eff, --interval, --expected, ...
+  unsigned threads = 1;                           ///< -j: the threads that answer requests
+  std::vector<std::string> inputs;                ///< -i files in order; none when values are given
   std::vector<std::string>
       values;  ///< the request values given as arguments: NM B pairs (B alone with --expected)
 };

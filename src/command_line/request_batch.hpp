@@ -56,6 +56,8 @@ class request_batch {
   }
   /// Whether it holds no request.
   bool empty() const { return entries_.empty(); }
+  /// The requests it holds.
+  std::size_t size() const { return entries_.size(); }
 
   /// Adds a request to answer, with its carried fields (copied).
   void add_answer(const request_place& where, const request& r, const carried_fields& carried);

@@ -17,6 +17,8 @@ request_runner::request_runner(result_writer writer, effect_limit::arithmetic ho
           [this](request_batch& block) { block.answer(writer_, confidences_, how_, limits_); },
           [this](request_batch& block) {
             all_answered_ = all_answered_ && block.all_answered();
+            const auto held = hold_progress();
+            if (progress_ != nullptr) progress_->add_answered(block.size());
             block.write(out_, err_);
             check_output();
           }) {
@@ -27,9 +29,14 @@ void request_runner::begin() {
   if (begun_) return;
   batches_.drain();
   begun_ = true;
+  const auto held = hold_progress();
   const std::string header = writer_.header();
   std::fwrite(header.data(), 1, header.size(), out_);
   check_output();
+}
+
+std::unique_lock<std::mutex> request_runner::hold_progress() {
+  return progress_ != nullptr ? progress_->hold() : std::unique_lock<std::mutex>();
 }
 
 // Notes the first failed write, while errno still says why.
@@ -64,6 +71,7 @@ void request_runner::report(const std::string& message) {
   batches_.drain();
   // Answers so far go out first, so that output and messages sent to one
   // place stay in order.
+  const auto held = hold_progress();
   std::fflush(out_);
   const std::string line = std::string(program_name) + ": " + message + "\n";
   std::fwrite(line.data(), 1, line.size(), err_);

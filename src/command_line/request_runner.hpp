@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command_line/ordered_batches.hpp"
+#include "command_line/progress_line.hpp"
 #include "command_line/request_batch.hpp"
 #include "command_line/request_line.hpp"
 #include "command_line/result_writer.hpp"
@@ -28,6 +29,10 @@ class request_runner {
 
   /// Writes what comes before the first answer (the header), once.
   void begin();
+
+  /// Counts the requests answered on `progress`, and holds its line while
+  /// writing; null: none.
+  void show_progress(progress_line* progress) { progress_ = progress; }
 
   /// Names the carried columns (csv and json), before begin().
   void carry(std::vector<std::string> names);
@@ -66,6 +71,7 @@ class request_runner {
 
  private:
   void check_output();
+  std::unique_lock<std::mutex> hold_progress();
 
   result_writer writer_;
   effect_limit::arithmetic how_;
@@ -76,6 +82,7 @@ class request_runner {
   bool begun_ = false;
   bool all_answered_ = true;
   int output_error_ = 0;
+  progress_line* progress_ = nullptr;
   ordered_batches batches_;
 };
 

@@ -116,6 +116,10 @@ line_reader::status line_reader::next(std::string& line) {
       }
       begin_ = 0;
       end_ = std::size_t(n);
+      if (bytes_read_ == 0) {
+        first_bytes_.assign(buffer_.data(), std::min(end_, first_bytes_kept));
+      }
+      bytes_read_ += std::uint64_t(n);
       if (n == 0) at_end_ = true;
       continue;
     }

@@ -66,6 +66,14 @@ class line_reader {
   /// The errno of a failed read.
   int error_number() const { return error_number_; }
 
+  /// The input's first bytes (up to first_bytes_kept), once a read has returned some.
+  std::string_view first_bytes() const { return first_bytes_; }
+  /// The bytes of the lines returned so far (not those read ahead).
+  std::uint64_t bytes_consumed() const { return bytes_read_ - (end_ - begin_); }
+
+  /// How many of the input's first bytes first_bytes() keeps.
+  static constexpr std::size_t first_bytes_kept = 128;
+
  private:
   static constexpr std::size_t buffer_size = 65536;
 
@@ -77,6 +85,8 @@ class line_reader {
   bool at_end_ = false;
   std::int64_t line_number_ = 0;
   int error_number_ = 0;
+  std::string first_bytes_;
+  std::uint64_t bytes_read_ = 0;
   std::string spanning_;  ///< a line that crosses the buffer's end, or is too long
 };
 

@@ -77,11 +77,6 @@ void append_significant_ties_up(std::string& out, double value, int digits) {
   }
 }
 
-void append_right_aligned(std::string& out, std::string_view text, std::size_t width) {
-  if (text.size() < width) out.append(width - text.size(), ' ');
-  out += text;
-}
-
 }  // namespace
 
 std::string shortest_text(double value) {
@@ -89,20 +84,28 @@ std::string shortest_text(double value) {
 }
 
 std::string csv_header(const std::vector<std::string>& carried_names,
-                       const std::vector<std::string>& own_names) {
+                       const std::vector<std::string>& own_names, char separator) {
   std::string line;
   for (const std::vector<std::string>* names : {&carried_names, &own_names}) {
     for (const std::string& name : *names) {
-      append_csv_field(line, name);
-      line += ',';
+      append_csv_field(line, name, separator);
+      line += separator;
     }
   }
   if (!line.empty()) line.back() = '\n';
   return line;
 }
 
-void append_csv_field(std::string& out, std::string_view text) {
-  const bool quote = text.find_first_of(",\"\r\n") != text.npos ||
+void set_decimal_mark(std::string& out, std::size_t from, char decimal) {
+  if (decimal == '.') return;
+  for (std::size_t i = from; i < out.size(); ++i) {
+    if (out[i] == '.') out[i] = decimal;
+  }
+}
+
+void append_csv_field(std::string& out, std::string_view text, char separator) {
+  const char specials[] = {separator, '"', '\r', '\n', '\0'};
+  const bool quote = text.find_first_of(specials) != text.npos ||
                      (!text.empty() && (text.front() == ' ' || text.front() == '\t' ||
                                         text.back() == ' ' || text.back() == '\t'));
   if (!quote) {
@@ -164,11 +167,16 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 result_writer::result_writer(output_format format, std::vector<confidence_level> levels, int digits,
-                             effect_limit::arithmetic how, bool wide)
-    : format_(format), levels_(std::move(levels)), digits_(digits), how_(how), wide_(wide) {
+                             effect_limit::arithmetic how, bool wide, csv_style style)
+    : format_(format),
+      levels_(std::move(levels)),
+      digits_(digits),
+      how_(how),
+      wide_(wide),
+      style_(format == output_format::csv ? style : csv_style{}) {
   const bool json = format_ == output_format::json;
   for (const confidence_level& level : levels_) {
-    std::string text = ",";
+    std::string text(1, style_.separator);
     if (wide_) {
       if (json) {
         append_json_string(text, "limit_" + level.label);
@@ -177,7 +185,8 @@ result_writer::result_writer(output_format format, std::vector<confidence_level>
     } else {
       text += json ? "\"cl\":" : "";
       append_number(text, level.value);
-      text += json ? ",\"limit\":" : ",";
+      set_decimal_mark(text, 1, style_.decimal);
+      text += json ? std::string(",\"limit\":") : std::string(1, style_.separator);
     }
     level_texts_.push_back(std::move(text));
   }
@@ -200,16 +209,17 @@ std::string result_writer::header() const {
   std::string line;
   switch (format_) {
     case output_format::table:
-      append_right_aligned(line, "Nm", Nm_width);
+      append_carried_headings(line, carried_names_);
+      append_right_aligned(line, "Nm", column_width("Nm", count_width));
       line += column_gap;
-      append_right_aligned(line, "b", b_width);
+      append_right_aligned(line, "b", column_width("b", real_width));
       for (std::size_t i = 0; i < levels_.size(); ++i) {
         line += column_gap;
         append_right_aligned(line, levels_[i].label, limit_width(i));
       }
       return line + "\n";
     case output_format::csv:
-      return csv_header(carried_names_, own_columns());
+      return csv_header(carried_names_, own_columns(), style_.separator);
     case output_format::json:
       break;
   }
@@ -217,29 +227,39 @@ std::string result_writer::header() const {
 }
 
 std::size_t result_writer::limit_width(std::size_t level) const {
-  return std::max(levels_[level].label.size(), std::size_t(digits_) + limit_extra_width);
+  return column_width(levels_[level].label, std::size_t(digits_) + limit_extra_width);
 }
 
 void result_writer::append_limit(std::string& out, double limit) const {
   // A legacy limit is a float widened to double: its own shortest text is
   // the float's, which is as many digits as it has.
+  const std::size_t start = out.size();
   if (how_ == effect_limit::arithmetic::legacy) {
     append_number(out, float(limit));
   } else {
     append_number(out, limit);
   }
+  set_decimal_mark(out, start, style_.decimal);
+}
+
+void result_writer::append_csv_number(std::string& out, double value) const {
+  const std::size_t start = out.size();
+  append_number(out, value);
+  set_decimal_mark(out, start, style_.decimal);
 }
 
 void result_writer::append_table_row(std::string& out, const request& r,
-                                     std::span<const effect_limit::limit_result> limits) const {
+                                     std::span<const effect_limit::limit_result> limits,
+                                     const carried_fields& carried) const {
   char buffer[number_buffer_size];
+  append_carried_cells(out, carried_names_, carried.texts);
   append_right_aligned(
       out, std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, r.Nm).ptr),
-      Nm_width);
+      count_width);
   out += column_gap;
   append_right_aligned(
       out, std::string_view(buffer, std::to_chars(buffer, buffer + sizeof buffer, r.b).ptr),
-      b_width);
+      real_width);
   for (std::size_t i = 0; i < limits.size() && i < levels_.size(); ++i) {
     out += column_gap;
     const std::size_t start = out.size();
@@ -265,9 +285,9 @@ void result_writer::append_start(std::string& out, const request_line& values,
       out += ':';
       append_json_string(out, text);
     } else {
-      append_csv_field(out, text);
+      append_csv_field(out, text, style_.separator);
     }
-    out += ',';
+    out += json ? ',' : style_.separator;
   }
   if (json) out += "\"Nm\":";
   if (values.has_Nm) {
@@ -275,9 +295,13 @@ void result_writer::append_start(std::string& out, const request_line& values,
   } else if (json) {
     out += "null";
   }
-  out += json ? ",\"b\":" : ",";
+  if (json) {
+    out += ",\"b\":";
+  } else {
+    out += style_.separator;
+  }
   if (values.has_b) {
-    append_number(out, values.value.b);
+    append_csv_number(out, values.value.b);
   } else if (json) {
     out += "null";
   }
@@ -297,8 +321,8 @@ void result_writer::append_lines(std::string& out, const request_line& values,
       }
       out += "}\n";
     } else {
-      out += ',';
-      append_csv_field(out, message);
+      out += style_.separator;
+      append_csv_field(out, message, style_.separator);
       out += '\n';
     }
   };
@@ -340,7 +364,7 @@ void result_writer::append_rows(std::string& out, const request& r,
                                 std::span<const effect_limit::limit_result> limits,
                                 const carried_fields& carried) const {
   if (format_ == output_format::table) {
-    append_table_row(out, r, limits);
+    append_table_row(out, r, limits, carried);
     return;
   }
   request_line values;
@@ -359,19 +383,20 @@ void result_writer::append_error_rows(std::string& out, const request_line& read
     return;
   }
   char buffer[number_buffer_size];
+  append_carried_cells(out, carried_names_, carried.texts);
   append_right_aligned(
       out,
       read.has_Nm ? std::string_view(
                         buffer, std::to_chars(buffer, buffer + sizeof buffer, read.value.Nm).ptr)
                   : std::string_view(),
-      Nm_width);
+      count_width);
   out += column_gap;
   append_right_aligned(
       out,
       read.has_b ? std::string_view(buffer,
                                     std::to_chars(buffer, buffer + sizeof buffer, read.value.b).ptr)
                  : std::string_view(),
-      b_width);
+      real_width);
   out += column_gap;
   out += message;
   out += '\n';

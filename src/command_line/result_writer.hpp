@@ -1,6 +1,6 @@
 // The text of the answers, in one of three formats:
-//   table  a header line, then a row per request: Nm, b and one column per
-//          level, right-aligned in fixed widths that any value fits, the
+//   table  a header line, then a row per request: the carried columns, Nm,
+//          b and one column per level, in the widths of table_cells.hpp, the
 //          limits with exactly the chosen number of significant digits; a
 //          request not answered shows its message in place of the limits;
 //   csv    the carried columns, then "Nm,b,cl,limit,error", then a line per
@@ -12,7 +12,8 @@
 // empty (csv) or null (json), its message in "error", which is empty (csv)
 // or null (json) otherwise.  In csv and json every number is the shortest
 // text that reads back to the same value: the double, or in legacy
-// arithmetic the float the limit is.
+// arithmetic the float the limit is.  With --decimal-comma csv has ';'
+// between fields and ',' as the decimal mark.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,7 @@
 
 #include "command_line/confidence_list.hpp"
 #include "command_line/request_line.hpp"
+#include "command_line/table_cells.hpp"
 #include "effect-limit/limit.hpp"
 
 namespace command_line {
@@ -35,13 +37,15 @@ inline constexpr int default_digits = 7;
 /// The most significant digits --digits allows: enough for any double.
 inline constexpr int max_digits = 17;
 
-/// The table's column widths: Nm up to 2147483647; b up to the longest
-/// shortest text of a double ("1.2345678901234567e-308"); a limit with D
-/// significant digits takes at most D + 6 characters ("1.234567e-308").
-inline constexpr std::size_t Nm_width = 10;
-inline constexpr std::size_t b_width = 23;
-inline constexpr std::size_t limit_extra_width = 6;
-inline constexpr const char* column_gap = "  ";
+/// How csv separates its fields and writes decimals: RFC 4180 with '.', or
+/// as spreadsheets in locales with a decimal comma read it.
+struct csv_style {
+  char separator = ',';  ///< between fields
+  char decimal = '.';    ///< the decimal mark of every number
+};
+
+/// The csv style of --decimal-comma.
+inline constexpr csv_style decimal_comma_style{';', ','};
 
 /// The texts of an input record's carried columns, in the order of their
 /// names; a record too short for some has fewer, and the rest are empty.
@@ -52,15 +56,16 @@ struct carried_fields {
 /// Writes answers in one format for one list of levels.
 class result_writer {
  public:
-  /// `digits` (1..max_digits) is used by the table only; `wide` by csv and json.
+  /// `digits` (1..max_digits) is used by the table only; `wide` by csv and
+  /// json; `style` by csv.
   result_writer(output_format format, std::vector<confidence_level> levels, int digits,
-                effect_limit::arithmetic how, bool wide = false);
+                effect_limit::arithmetic how, bool wide = false, csv_style style = {});
 
   /// The names of the columns the output has itself, which a carried column
   /// may not take.
   std::vector<std::string> own_columns() const;
 
-  /// Sets the names of the carried columns (csv and json), before header().
+  /// Sets the names of the carried columns, before header().
   void carry(std::vector<std::string> names) { carried_names_ = std::move(names); }
 
   /// What comes before the first answer: the table's or the CSV's header
@@ -91,7 +96,9 @@ class result_writer {
   void append_start(std::string& out, const request_line& values, const carried_fields& carried,
                     bool json) const;
   void append_table_row(std::string& out, const request& r,
-                        std::span<const effect_limit::limit_result> limits) const;
+                        std::span<const effect_limit::limit_result> limits,
+                        const carried_fields& carried) const;
+  void append_csv_number(std::string& out, double value) const;
   void append_lines(std::string& out, const request_line& values,
                     std::span<const effect_limit::limit_result> limits, std::string_view message,
                     const carried_fields& carried) const;
@@ -101,6 +108,7 @@ class result_writer {
   int digits_;
   effect_limit::arithmetic how_;
   bool wide_;
+  csv_style style_;
   std::vector<std::string> carried_names_;
   // What stands before each level's limit, formatted once: its cl field
   // (",0.9," or ",\"cl\":0.9,\"limit\":"), or in wide json its key.
@@ -111,12 +119,16 @@ class result_writer {
 std::string shortest_text(double value);
 
 /// `text` as a CSV field: between double quotes, its quotes doubled, when it
-/// holds a comma, a quote, a line end, or blanks at either end.
-void append_csv_field(std::string& out, std::string_view text);
+/// holds the separator, a quote, a line end, or blanks at either end.
+void append_csv_field(std::string& out, std::string_view text, char separator = ',');
 
 /// The CSV header line: the carried columns' names, then the writer's own.
 std::string csv_header(const std::vector<std::string>& carried_names,
-                       const std::vector<std::string>& own_names);
+                       const std::vector<std::string>& own_names, char separator = ',');
+
+/// Writes the decimal points of out[from..] as `decimal`: the numbers
+/// appended there, in a csv style.
+void set_decimal_mark(std::string& out, std::size_t from, char decimal);
 
 /// `text` as a JSON string, quotes included; a byte that is not UTF-8 becomes U+FFFD.
 void append_json_string(std::string& out, std::string_view text);

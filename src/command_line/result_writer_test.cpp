@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace command_line {
@@ -14,20 +16,47 @@ std::vector<confidence_level> default_levels() {
   return {{0.6827, "68.27%"}, {0.9, "90%"}, {0.9545, "95.45%"}};
 }
 
-TEST(ResultWriter, TableColumnsLineUpAtTheWidestValues) {
+TEST(ResultWriter, TableColumnsLineUpAtTypicalValues) {
   const result_writer writer(output_format::table, default_levels(), 7, arithmetic::exact);
-  //                     Nm(10) gap  b(23)              gap  limits(13 each, gap 2)
-  EXPECT_EQ(writer.header(),
-            "        Nm                        b         68.27%            90%         95.45%\n");
-  const std::vector<limit_result> small = {{5.8738328, {}}, {8.2757832, {}}, {9.6754242, {}}};
-  EXPECT_EQ(writer.rows({5, 1.0}, small),
-            "         5                        1       5.873833       8.275783       9.675424\n");
+  //                     Nm(6) gap b(8) gap limits(9 each, gap 2)
+  EXPECT_EQ(writer.header(), "    Nm         b     68.27%        90%     95.45%\n");
+  const std::vector<limit_result> small = {{5.8738328, {}}, {8.2757832, {}}, {0.12345678, {}}};
+  EXPECT_EQ(writer.rows({999999, 1234.567}, small),
+            "999999  1234.567   5.873833   8.275783  0.1234568\n");
+}
+
+TEST(ResultWriter, TableValueWiderThanTypicalWidensItsOwnRowOnly) {
+  const result_writer writer(output_format::table, default_levels(), 7, arithmetic::exact);
   // The widest of each column: the largest Nm, the longest shortest double,
   // limits in exponent form with a three-digit exponent.
   const std::vector<limit_result> wide = {
       {2147483647.0, {}}, {12.407329999, {}}, {1.2345678e-300, {}}};
   EXPECT_EQ(writer.rows({2147483647, 1.2345678901234567e-308}, wide),
-            "2147483647  1.2345678901234567e-308   2.147484e+09       12.40733  1.234568e-300\n");
+            "2147483647  1.2345678901234567e-308  2.147484e+09   12.40733  1.234568e-300\n");
+  const std::vector<limit_result> small = {{5.8738328, {}}, {8.2757832, {}}, {9.6754242, {}}};
+  EXPECT_EQ(writer.rows({5, 1.0}, small), "     5         1   5.873833   8.275783   9.675424\n");
+}
+
+TEST(ResultWriter, TableShowsCarriedColumnsFirstLeftAlignedAndVisible) {
+  result_writer writer(output_format::table, {{0.9, "90%"}}, 7, arithmetic::exact);
+  writer.carry({"ID", "a long heading"});
+  EXPECT_EQ(writer.header(), "ID        a long heading      Nm         b        90%\n");
+  const std::vector<std::string_view> texts = {"A-1", "tab\there"};
+  const std::vector<limit_result> limit = {{8.2757832, {}}};
+  EXPECT_EQ(writer.rows({5, 1.0}, limit, carried_fields{texts}),
+            "A-1       tab\\there            5         1   8.275783\n");
+  // A text wider than its column widens its row; a short record's missing
+  // fields are blank; UTF-8 characters count one each.
+  const std::vector<std::string_view> longer = {"run-000001"};
+  EXPECT_EQ(writer.rows({5, 1.0}, limit, carried_fields{longer}),
+            "run-000001                       5         1   8.275783\n");
+  const std::vector<std::string_view> accented = {"\xc3\xa9t\xc3\xa9"};
+  std::string out;
+  request_line read;
+  read.has_Nm = true;
+  read.value.Nm = 5;
+  writer.append_error_rows(out, read, "b is empty", carried_fields{accented});
+  EXPECT_EQ(out, "\xc3\xa9t\xc3\xa9                            5            b is empty\n");
 }
 
 TEST(ResultWriter, TableShowsExactlyTheDigitsAsked) {
@@ -85,13 +114,13 @@ TEST(ResultWriter, LegacyTableRoundsExactTiesUpAsTheDialogue) {
 TEST(ResultWriter, TableDigitsAndLongLabels) {
   const result_writer writer(output_format::table, {{0.123456789, "12.3456789%"}}, 2,
                              arithmetic::exact);
-  // The label is wider than a 2-digit value (8 characters): it sets the width.
-  EXPECT_EQ(writer.header(), "        Nm                        b  12.3456789%\n");
+  // The label is wider than a 2-digit value (4 characters): it sets the width.
+  EXPECT_EQ(writer.header(), "    Nm         b  12.3456789%\n");
   EXPECT_EQ(writer.rows({0, 0.5}, std::vector<limit_result>{{0.13169, {}}}),
-            "         0                      0.5         0.13\n");
+            "     0       0.5         0.13\n");
   const result_writer full(output_format::table, {{0.9, "90%"}}, 17, arithmetic::exact);
   EXPECT_EQ(full.rows({1, 0.0}, std::vector<limit_result>{{0.1, {}}}),
-            "         1                        0      0.10000000000000001\n");
+            "     1         0  0.10000000000000001\n");
 }
 
 TEST(ResultWriter, CsvLinePerLevelWithShortestNumbers) {
@@ -165,7 +194,35 @@ TEST(ResultWriter, FailedRequestKeepsItsRowsWithTheValuesRead) {
   const result_writer table(output_format::table, levels, 7, arithmetic::exact);
   out.clear();
   table.append_error_rows(out, read, "b 'x' is not a number", {});
-  EXPECT_EQ(out, "         5                           b 'x' is not a number\n");
+  EXPECT_EQ(out, "     5            b 'x' is not a number\n");
+}
+
+TEST(ResultWriter, DecimalCommaCsvHasSemicolonsAndCommasInEveryNumber) {
+  const std::vector<confidence_level> levels = {{0.9, "90%"}, {0.95, "95%"}};
+  const std::vector<limit_result> limits = {{8.5, {}}, {1e-5, {}}};
+  const std::vector<std::string_view> texts = {"a;b", "1,5"};
+  result_writer narrow(output_format::csv, levels, 7, arithmetic::exact, false,
+                       decimal_comma_style);
+  narrow.carry({"ID", "note"});
+  EXPECT_EQ(narrow.header(), "ID;note;Nm;b;cl;limit;error\n");
+  EXPECT_EQ(narrow.rows({5, 1.25}, limits, carried_fields{texts}),
+            "\"a;b\";1,5;5;1,25;0,9;8,5;\n"
+            "\"a;b\";1,5;5;1,25;0,95;1e-05;\n");
+  result_writer wide(output_format::csv, levels, 7, arithmetic::legacy, true, decimal_comma_style);
+  EXPECT_EQ(wide.header(), "Nm;b;limit_90%;limit_95%;error\n");
+  EXPECT_EQ(wide.rows({5, 0.5}, limits), "5;0,5;8,5;1e-05;\n");
+  std::string out;
+  request_line read;
+  read.has_Nm = true;
+  read.value.Nm = 3;
+  wide.append_error_rows(out, read, "b '-0,5' is negative; refused", {});
+  EXPECT_EQ(out, "3;;;;\"b '-0,5' is negative; refused\"\n");
+  // The other formats keep their '.'.
+  const result_writer json(output_format::json, levels, 7, arithmetic::exact, false,
+                           decimal_comma_style);
+  EXPECT_EQ(json.rows({5, 0.5}, std::span(limits).first(1)),
+            "{\"Nm\":5,\"b\":0.5,\"cl\":0.9,\"limit\":8.5,\"error\":null}\n"
+            "{\"Nm\":5,\"b\":0.5,\"cl\":0.95,\"limit\":null,\"error\":null}\n");
 }
 
 TEST(ResultWriter, WideCsvHasAColumnPerLevel) {
