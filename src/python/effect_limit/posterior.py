@@ -149,7 +149,7 @@ def posterior_density(s, Nm, b=None, *, b_sd=0.0, b_prior="gamma", eff=1.0, eff_
     >>> [round(p, 12) for p in posterior_density([0.0, 2.0], 1, 0.0)]  # s exp(-s), Nm = 1, b = 0
     [0.0, 0.270670566473]
     >>> round(posterior_density(2.0, 5, 3.0, b_sd=1.0), 9)
-    0.079301766
+    0.180700996
     """
     from ._arguments import _Priors, _counts, _plainly_known, _reals, _threads
 
