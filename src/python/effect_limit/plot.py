@@ -61,6 +61,16 @@ def _model_title(n, priors, b_prior, eff_prior):
     return text
 
 
+def _first_drawable(n, b, model):
+    """0, or for a model whose density near 0 cannot be had from the
+    library's quantiles (posterior_density refuses it), its 1e-6 quantile."""
+    try:
+        posterior_density(0.0, n, b, **model)
+        return 0.0
+    except ValueError:
+        return upper_limit(n, b, 1e-6, **model) * (1.0 + 1e-12)
+
+
 def posterior(Nm, b=None, cl=0.9, *, interval="upper", ax=None, arithmetic="exact", points=400,
               b_sd=0.0, b_prior="gamma", eff=1.0, eff_sd=0.0, eff_prior="gamma", Noff=None,
               tau=None):
@@ -70,7 +80,9 @@ def posterior(Nm, b=None, cl=0.9, *, interval="upper", ax=None, arithmetic="exac
     credible interval of kind ``interval`` ("upper": [0, upper limit], the
     default; "central"; "shortest"; its area is cl, its ends
     credible_interval's) and marks its ends with vertical lines, the legend
-    giving their values.  The model is upper_limit's keywords; arithmetic
+    giving their values.  Where posterior_density refuses s near 0 (an
+    uncertain model whose density varies on the scale of its 1e-6 quantile)
+    the curve starts at that quantile.  The model is upper_limit's keywords; arithmetic
     "legacy" (a known background) marks the legacy limit.  Returns the Axes.
     """
     from ._arguments import _arithmetic
@@ -97,12 +109,13 @@ def posterior(Nm, b=None, cl=0.9, *, interval="upper", ax=None, arithmetic="exac
         lower, upper = credible_interval(n, b, cl, interval=kind, **model)
     # Far enough right to show the tail: the 99.9 % limit, or 1.5 times the end.
     right = max(upper_limit(n, b, max(cl, 0.999), **model), 1.5 * upper)
-    s = np.linspace(0.0, right, int(points))
+    left = _first_drawable(n, b, model)
+    s = np.linspace(left, right, int(points))
     density = posterior_density(s, n, b, **model)
-    inside = s[(s > lower) & (s < upper)]
-    region = np.concatenate(([lower], inside, [upper]))
-    region_density = np.concatenate((posterior_density([lower], n, b, **model),
-                                     density[(s > lower) & (s < upper)],
+    lower = max(lower, left)
+    within = (s > lower) & (s < upper)
+    region = np.concatenate(([lower], s[within], [upper]))
+    region_density = np.concatenate((posterior_density([lower], n, b, **model), density[within],
                                      posterior_density([upper], n, b, **model)))
     percent = _percent(cl)
     ax = _axes(ax)
@@ -263,6 +276,6 @@ def expected(b_values=None, cl=0.9, observed=None, *, x=None, xlabel=None, logy=
         if limits is not None and limits.size:
             highest = max(highest, np.nanmax(limits))
         # Room above the bands for the legend.
-        ax.set_ylim(0.0, 1.35 * float(highest))
+        ax.set_ylim(0.0, 1.5 * float(highest))
     ax.legend(handles=handles, labels=[h.get_label() for h in handles], loc="best")
     return ax

@@ -137,8 +137,11 @@ def posterior_density(s, Nm, b=None, *, b_sd=0.0, b_prior="gamma", eff=1.0, eff_
 
     the expectations over the priors, taken as 1 / q'(C(s)) from the
     library's quantiles q = C^-1 (upper_limit at level C): a relative error
-    of some 1e-11, refused (ValueError) beyond the 1 - 1e-9
-    quantile.  Its integral from 0 to upper_limit(Nm, ..., cl) is cl.
+    of at most some 1e-9 from the 1e-6 quantile on, 2e-7 below it, where the
+    density is extrapolated (measured against mpmath).  Refused (ValueError,
+    saying why) beyond the 1 - 1e-9 quantile, and below the 1e-6 quantile
+    where the density varies too fast there to be extrapolated (a prior
+    piling up at 0).  Its integral from 0 to upper_limit(Nm, ..., cl) is cl.
 
     s broadcasts (a float out for a scalar, else an ndarray); Nm and the
     model (upper_limit's keywords) are one request.  The density is 0 below
