@@ -22,6 +22,7 @@ default_levels: tuple[float, float, float]
 search_ends: tuple[str, str, str]
 background_priors: tuple[str, str, str]
 efficiency_priors: tuple[str, str]
+error_modes: tuple[str, str]
 
 _Real = Union[int, float, np.integer[Any], np.floating[Any]]
 _Arithmetic = Literal["exact", "legacy"]
