@@ -110,7 +110,8 @@ def test_a_prefix_is_found_through_its_site_directory(scratch):
     installed = sorted(os.listdir(os.path.join(site[0], "effect_limit")))
     assert "__pycache__" not in installed
     assert [f for f in installed if not f.startswith("_core.cpython")] == \
-        ["__init__.py", "__init__.pyi", "__main__.py", "_arguments.py", "_core.pyi", "analysis.py",
+        ["__init__.py", "__init__.pyi", "__main__.py", "_arguments.py", "_core.pyi",
+         "_uncertain_density.py", "analysis.py",
          "analysis.pyi", "bin", "plot.py", "posterior.py", "py.typed"]
     program = os.path.join(site[0], "effect_limit", "bin", "effect-limit")
     assert os.listdir(os.path.dirname(program)) == ["effect-limit"]

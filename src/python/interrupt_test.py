@@ -39,6 +39,11 @@ calls = {
     "expected_limits": lambda: effect_limit.expected_limits(
         np.linspace(1.0, 100.0, 20000), b_sd=1.0, threads=1),
     "posterior_density": lambda: effect_limit.posterior_density(signals, 5, 1.0),
+    "posterior_density, uncertain background": lambda: effect_limit.posterior_density(
+        np.linspace(0.0, 10.0, 10**6), 5, 3.0, b_sd=1.0, b_prior="lognormal", threads=1),
+    "upper_limit, errors nan": lambda: effect_limit.upper_limit(
+        np.full(20000, 10), 3.0, b_sd=[10.0, -1.0] * 10000, b_prior="lognormal", threads=1,
+        errors="nan"),
 }
 # The signal is sent a moment after the work starts: the functions that do
 # the work (the compiled core's, the posterior's numpy loop) start the timer.
@@ -75,6 +80,7 @@ for name, call in calls.items():
         frames = traceback.extract_tb(sys.exc_info()[2])
         outcome = {"name": name, "interrupted": True, "after_signal": time.monotonic() - sent[0],
                    "in_work": any(f.name == "working" or f.filename.endswith("posterior.py")
+                                  or f.filename.endswith("_uncertain_density.py")
                                   for f in frames),
                    "innermost": "%s: %s" % (os.path.basename(frames[-1].filename), frames[-1].line)}
     timer.cancel()
@@ -85,7 +91,8 @@ for name, call in calls.items():
 
 NAMES = ["upper_limit, 1 thread", "upper_limit, every core", "upper_limits, 1 thread",
          "upper_limits, every core", "upper_limit, legacy", "upper_limit, uncertain background",
-         "credible_interval", "expected_limits", "posterior_density"]
+         "credible_interval", "expected_limits", "posterior_density",
+         "posterior_density, uncertain background", "upper_limit, errors nan"]
 
 
 @pytest.fixture(scope="module")

@@ -288,12 +288,14 @@ def test_the_interpreter_runs_on_while_limits_are_computed():
 
 SIGNATURES = {
     "upper_limit": "(Nm, b=None, cl=0.9, *, arithmetic='exact', b_sd=0.0, b_prior='gamma', "
-                   "eff=1.0, eff_sd=0.0, eff_prior='gamma', Noff=None, tau=None, threads=None)",
+                   "eff=1.0, eff_sd=0.0, eff_prior='gamma', Noff=None, tau=None, threads=None, "
+                   "errors='raise', reasons=False)",
     "credible_interval": "(Nm, b=None, cl=0.9, *, interval='central', b_sd=0.0, b_prior='gamma', "
                          "eff=1.0, eff_sd=0.0, eff_prior='gamma', Noff=None, tau=None, "
-                         "threads=None)",
+                         "threads=None, errors='raise', reasons=False)",
     "expected_limits": "(b=None, cl=0.9, *, b_sd=0.0, b_prior='gamma', eff=1.0, eff_sd=0.0, "
-                       "eff_prior='gamma', Noff=None, tau=None, threads=None)",
+                       "eff_prior='gamma', Noff=None, tau=None, threads=None, errors='raise', "
+                       "reasons=False)",
 }
 FORMULAS = {
     "upper_limit": ["Q(Nm + 1, b + s) = (1 - cl) * Q(Nm + 1, b)",

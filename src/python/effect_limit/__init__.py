@@ -21,8 +21,14 @@ broadcast shape, and a pandas Series gives a Series on its index.  The work
 runs without the interpreter lock, split across ``threads`` threads
 (``None``: every core this process may use); the values do not depend on the
 number of threads, and Ctrl-C stops the work (KeyboardInterrupt) within a few
-hundredths of a second, once the requests being computed end.  Invalid arguments raise ValueError naming the argument
-and, for an array, the index of the first invalid element.
+hundredths of a second, once the requests being computed end.  Invalid
+arguments raise ValueError naming the argument and, for an array, the index
+of the first invalid element.  With ``errors="nan"`` (upper_limit,
+upper_limits, credible_interval, expected_limits) an invalid or missing
+element (NaN, None, a pandas NA) or a request the library refuses gives NaN in
+its place, as a numpy ufunc does, and ``reasons=True`` returns why beside the
+values.  A level cl may be written as the command line takes it, "90%" or
+"0.9".
 
 >>> import effect_limit
 >>> effect_limit.upper_limit(5, 1.0, 0.9)
@@ -36,9 +42,9 @@ import numpy as np
 
 from . import _core
 from ._arguments import (_plainly_known, _Priors, _analysis_requests, _arithmetic,
-                         _broadcast_shape, _flat, _level_array, _levels, _percent, _raise_failure,
-                         _requests, _series_among, _size, _threads, background_priors,
-                         efficiency_priors, max_Nm)
+                         _broadcast_shape, _collecting, _flat, _level_array, _levels, _percent,
+                         _requests, _series_among, _settle, _size, _threads, _with_errors,
+                         background_priors, efficiency_priors, error_modes, max_Nm)
 from .analysis import (CredibleInterval, ExpectedLimits, credible_interval, expected_bands,
                        expected_limits, expected_limits_result, expected_quantiles, intervals)
 from .posterior import posterior_density
@@ -62,6 +68,7 @@ __all__ = [
     "intervals",
     "expected_bands",
     "expected_quantiles",
+    "error_modes",
 ]
 
 __version__ = _core.__version__
@@ -78,7 +85,8 @@ LimitResult.__doc__ = """A limit with the way its search ended (one of search_en
 
 
 def upper_limit(Nm, b=None, cl=0.9, *, arithmetic="exact", b_sd=0.0, b_prior="gamma", eff=1.0,
-                eff_sd=0.0, eff_prior="gamma", Noff=None, tau=None, threads=None):
+                eff_sd=0.0, eff_prior="gamma", Noff=None, tau=None, threads=None, errors="raise",
+                reasons=False):
     """The upper limit on the signal for Nm events measured over a background b.
 
     With a known background b and every signal event seen, the limit s at
@@ -101,11 +109,16 @@ def upper_limit(Nm, b=None, cl=0.9, *, arithmetic="exact", b_sd=0.0, b_prior="ga
     tau times the signal region's exposure, b ~ Gamma(Noff + 1, rate tau).
     eff: the signal efficiency (> 0, in any unit), eff_sd its standard
     deviation, eff_prior "gamma" (needs eff_sd < eff) or "lognormal".  All
-    numbers broadcast together like a ufunc's arguments.  arithmetic: "exact"
+    numbers broadcast together like a ufunc's arguments.  cl may be a string,
+    "90%" or "0.9", as the command line reads it.  arithmetic: "exact"
     (double precision) or "legacy" (the calculator's single-precision
     arithmetic, digit for digit, widened to double; b must then lie in the
     single-precision range; known backgrounds only).  threads: how many
-    threads share the work (None: every core).
+    threads share the work (None: every core).  errors: "raise" (the
+    default: ValueError for the first invalid element) or "nan": an invalid
+    or missing element, or a model the library refuses, gives NaN in its
+    place; with reasons=True the call returns (limits, reasons), reasons
+    holding None where the limit is valid and the message where it is NaN.
 
     Returns a float for scalar arguments, else an ndarray of the broadcast
     shape (a pandas Series for a Series argument).  With b_sd, eff_sd = 0 and
@@ -124,7 +137,20 @@ def upper_limit(Nm, b=None, cl=0.9, *, arithmetic="exact", b_sd=0.0, b_prior="ga
     >>> s = upper_limit(12, cl=0.9, Noff=20, tau=4.0, eff=0.8, eff_sd=0.08, eff_prior="lognormal")
     >>> round(s, 6)
     16.427395
+    >>> upper_limit(5, 1.0, "90%")
+    8.275782200593753
+    >>> limits, why = upper_limit([5, 5, 5], [1.0, float("nan"), -1.0], errors="nan", reasons=True)
+    >>> limits
+    array([8.2757822,       nan,       nan])
+    >>> list(why)
+    [None, 'b must be finite and not negative, got nan', 'b must be finite and not negative, got -1.0']
     """
+    return _with_errors(errors, reasons, lambda: _upper_limit(
+        Nm, b, cl, arithmetic, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau, threads))
+
+
+def _upper_limit(Nm, b, cl, arithmetic, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau,
+                 threads):
     if b is None or not _plainly_known(b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau):
         priors = _Priors(b, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau)
         if priors.uncertain():
@@ -147,7 +173,8 @@ def upper_limit_result(Nm, b, cl=0.9, *, arithmetic="exact", threads=None):
 
 
 def upper_limits(Nm, b=None, cl=default_levels, *, arithmetic="exact", b_sd=0.0, b_prior="gamma",
-                 eff=1.0, eff_sd=0.0, eff_prior="gamma", Noff=None, tau=None, threads=None):
+                 eff=1.0, eff_sd=0.0, eff_prior="gamma", Noff=None, tau=None, threads=None,
+                 errors="raise", reasons=False):
     """The upper limits at several levels at once.
 
     Nm, b and the uncertainties broadcast together as in upper_limit; cl is a
@@ -155,13 +182,22 @@ def upper_limits(Nm, b=None, cl=default_levels, *, arithmetic="exact", b_sd=0.0,
     their broadcast shape with one more axis, last, of len(cl) limits (a
     pandas DataFrame with a column per level, headed by its percentage as the
     command line's table is, for a Series argument).  Each limit is the one
-    upper_limit gives.
+    upper_limit gives; errors and reasons are upper_limit's, the reasons of
+    the limits' shape.
 
     >>> upper_limits(5, 1.0)
     array([5.87383201, 8.2757822 , 9.67542206])
     >>> upper_limits([3, 5], 1.0, [0.9, 0.95]).shape
     (2, 2)
+    >>> upper_limits(5, 1.0, ["90%", "95%"])
+    array([8.2757822 , 9.51405656])
     """
+    return _with_errors(errors, reasons, lambda: _upper_limits(
+        Nm, b, cl, arithmetic, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau, threads))
+
+
+def _upper_limits(Nm, b, cl, arithmetic, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau,
+                  threads):
     if b is None or not _plainly_known(b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau):
         priors = _Priors(b, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau)
         if priors.uncertain():
@@ -173,7 +209,10 @@ def upper_limits(Nm, b=None, cl=default_levels, *, arithmetic="exact", b_sd=0.0,
     shape = _broadcast_shape(("Nm", counts), ("b", background))
     limits, _ = _core.upper_limits_each(_flat(counts, shape), _flat(background, shape), levels,
                                         how == "legacy", workers, n=_size(shape))
-    return _levels_out(limits.reshape(shape + (levels.size,)), levels, _series_among(Nm, b))
+    limits = limits.reshape(shape + (levels.size,))
+    if _collecting():
+        _settle(None, limits.shape, [limits], level_axis=True)
+    return _levels_out(limits, levels, _series_among(Nm, b))
 
 
 def _levels_out(limits, levels, series):
@@ -190,9 +229,10 @@ def _analysis_limit(Nm, cl, priors, arithmetic, threads, levels):
         raise ValueError("arithmetic 'legacy' takes a known background and efficiency 1 only")
     workers = _threads(threads)
     shape, arguments = _analysis_requests(Nm, cl, priors, level_axis=levels)
-    limits, failure = _core.analysis_upper_limit_each(threads=workers, **arguments)
-    _raise_failure(failure, shape)
+    limits, failure = _core.analysis_upper_limit_each(threads=workers, collect=_collecting(),
+                                                      **arguments)
     limits = limits.reshape(shape)
+    _settle(failure, shape, [limits], level_axis=levels)
     if levels:
         return _levels_out(limits, _levels(cl), _series_among(Nm, *priors.raw))
     return _scalar_or_array(limits, _series_among(Nm, *priors.raw, cl), "limit")
@@ -219,6 +259,8 @@ def _upper_limit_result(Nm, b, cl, arithmetic, threads, want):
     flat = [_flat(a, shape) for a in (counts, background, level)]
     limits, ends = _core.upper_limit_each(*flat, how == "legacy", workers, n=_size(shape))
     limits = limits.reshape(shape)
+    if _collecting():
+        _settle(None, shape, [limits])
     if want == "limit":
         return _scalar_or_array(limits, _series_among(Nm, b, cl), "limit")
     names = np.array(search_ends)[ends].reshape(shape)

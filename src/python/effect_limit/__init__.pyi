@@ -22,11 +22,14 @@ default_levels: tuple[float, float, float]
 search_ends: tuple[str, str, str]
 background_priors: tuple[str, str, str]
 efficiency_priors: tuple[str, str]
+error_modes: tuple[str, str]
 
 _Real = Union[int, float, np.integer[Any], np.floating[Any]]
 _Arithmetic = Literal["exact", "legacy"]
 _BackgroundPrior = Literal["gamma", "normal", "lognormal"]
 _EfficiencyPrior = Literal["gamma", "lognormal"]
+_Errors = Literal["raise", "nan"]
+_Level = Union[_Real, str]
 
 class LimitResult(NamedTuple):
     limit: Any
@@ -36,7 +39,7 @@ class LimitResult(NamedTuple):
 def upper_limit(
     Nm: _Real,
     b: Optional[_Real] = ...,
-    cl: _Real = ...,
+    cl: _Level = ...,
     *,
     arithmetic: _Arithmetic = ...,
     b_sd: _Real = ...,
@@ -47,6 +50,8 @@ def upper_limit(
     Noff: Optional[_Real] = ...,
     tau: Optional[_Real] = ...,
     threads: Optional[int] = ...,
+    errors: _Errors = ...,
+    reasons: Literal[False] = ...,
 ) -> float: ...
 @overload
 def upper_limit(
@@ -63,7 +68,27 @@ def upper_limit(
     Noff: Optional[npt.ArrayLike] = ...,
     tau: Optional[npt.ArrayLike] = ...,
     threads: Optional[int] = ...,
+    errors: _Errors = ...,
+    reasons: Literal[False] = ...,
 ) -> Any: ...
+@overload
+def upper_limit(
+    Nm: npt.ArrayLike,
+    b: Optional[npt.ArrayLike] = ...,
+    cl: npt.ArrayLike = ...,
+    *,
+    arithmetic: _Arithmetic = ...,
+    b_sd: npt.ArrayLike = ...,
+    b_prior: _BackgroundPrior = ...,
+    eff: npt.ArrayLike = ...,
+    eff_sd: npt.ArrayLike = ...,
+    eff_prior: _EfficiencyPrior = ...,
+    Noff: Optional[npt.ArrayLike] = ...,
+    tau: Optional[npt.ArrayLike] = ...,
+    threads: Optional[int] = ...,
+    errors: _Errors = ...,
+    reasons: Literal[True],
+) -> tuple[Any, Any]: ...
 def upper_limit_result(
     Nm: npt.ArrayLike,
     b: npt.ArrayLike,
@@ -86,4 +111,6 @@ def upper_limits(
     Noff: Optional[npt.ArrayLike] = ...,
     tau: Optional[npt.ArrayLike] = ...,
     threads: Optional[int] = ...,
+    errors: _Errors = ...,
+    reasons: bool = ...,
 ) -> Any: ...

@@ -1,6 +1,6 @@
 # The compiled core; effect_limit wraps it.
 import enum
-from typing import Optional
+from typing import Optional, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -37,7 +37,8 @@ class interval(enum.Enum):
     central: int
     shortest: int
 
-_Failure = Optional[tuple[int, str]]
+# None, or (index, message) of the first refusal; with collect, every (index, message).
+_Failure = Union[None, tuple[int, str], list[tuple[int, str]]]
 
 def analysis_upper_limit_each(
     n: int,
@@ -53,6 +54,7 @@ def analysis_upper_limit_each(
     eff_shape: shape,
     cl: npt.NDArray[np.float64],
     threads: int,
+    collect: bool = ...,
 ) -> tuple[npt.NDArray[np.float64], _Failure]: ...
 def credible_interval_each(
     n: int,
@@ -69,6 +71,7 @@ def credible_interval_each(
     cl: npt.NDArray[np.float64],
     kind: interval,
     threads: int,
+    collect: bool = ...,
 ) -> tuple[npt.NDArray[np.float64], npt.NDArray[np.float64], _Failure]: ...
 def expected_limits_each(
     n: int,
@@ -83,4 +86,5 @@ def expected_limits_each(
     eff_shape: shape,
     cl: npt.NDArray[np.float64],
     threads: int,
+    collect: bool = ...,
 ) -> tuple[npt.NDArray[np.float64], npt.NDArray[np.int64], _Failure]: ...

@@ -19,8 +19,8 @@ import collections
 import numpy as np
 
 from . import _core
-from ._arguments import (_Priors, _analysis_requests, _choice, _raise_failure, _series_among,
-                         _threads)
+from ._arguments import (_Priors, _analysis_requests, _choice, _collecting, _series_among,
+                         _settle, _threads, _with_errors)
 
 __all__ = ["credible_interval", "expected_limits", "expected_limits_result", "CredibleInterval",
            "ExpectedLimits", "intervals", "expected_bands", "expected_quantiles"]
@@ -42,7 +42,8 @@ count at each band's quantile."""
 
 
 def credible_interval(Nm, b=None, cl=0.9, *, interval="central", b_sd=0.0, b_prior="gamma",
-                      eff=1.0, eff_sd=0.0, eff_prior="gamma", Noff=None, tau=None, threads=None):
+                      eff=1.0, eff_sd=0.0, eff_prior="gamma", Noff=None, tau=None, threads=None,
+                      errors="raise", reasons=False):
     """The credible interval [lower, upper] on the signal holding cl of its posterior.
 
     With C the posterior distribution function of the signal,
@@ -55,10 +56,10 @@ def credible_interval(Nm, b=None, cl=0.9, *, interval="central", b_sd=0.0, b_pri
     is at least that at the upper limit, as where the mode lies at or a
     little above 0); "upper" is [0, upper_limit].
 
-    The arguments are upper_limit's (exact arithmetic only) and broadcast
-    together.  Returns CredibleInterval(lower, upper): floats for scalar
-    arguments, else ndarrays of the broadcast shape (pandas Series for a
-    Series argument).
+    The arguments are upper_limit's (exact arithmetic only; errors and
+    reasons too) and broadcast together.  Returns CredibleInterval(lower,
+    upper): floats for scalar arguments, else ndarrays of the broadcast shape
+    (pandas Series for a Series argument).
 
     >>> lower, upper = credible_interval(10, 2.0, 0.9)
     >>> round(lower, 6), round(upper, 6)
@@ -66,13 +67,20 @@ def credible_interval(Nm, b=None, cl=0.9, *, interval="central", b_sd=0.0, b_pri
     >>> [round(x, 6) for x in credible_interval(10, 2.0, 0.6827, interval="shortest", b_sd=0.5)]
     [5.11989, 11.596417]
     """
+    return _with_errors(errors, reasons, lambda: _credible_interval(
+        Nm, b, cl, interval, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau, threads))
+
+
+def _credible_interval(Nm, b, cl, interval, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau,
+                       threads):
     kind = getattr(_core.interval, _choice("interval", interval, intervals))
     priors = _Priors(b, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau)
     workers = _threads(threads)
     shape, arguments = _analysis_requests(Nm, cl, priors)
-    lower, upper, failure = _core.credible_interval_each(kind=kind, threads=workers, **arguments)
-    _raise_failure(failure, shape)
+    lower, upper, failure = _core.credible_interval_each(kind=kind, threads=workers,
+                                                         collect=_collecting(), **arguments)
     lower, upper = lower.reshape(shape), upper.reshape(shape)
+    _settle(failure, shape, [lower, upper])
     if not shape:
         return CredibleInterval(float(lower), float(upper))
     series = _series_among(Nm, *priors.raw, cl)
@@ -85,7 +93,8 @@ def credible_interval(Nm, b=None, cl=0.9, *, interval="central", b_sd=0.0, b_pri
 
 
 def expected_limits(b=None, cl=0.9, *, b_sd=0.0, b_prior="gamma", eff=1.0, eff_sd=0.0,
-                    eff_prior="gamma", Noff=None, tau=None, threads=None):
+                    eff_prior="gamma", Noff=None, tau=None, threads=None, errors="raise",
+                    reasons=False):
     """The expected upper limits at cl before the count is seen: the median
     and the +-1 and +-2 sigma bands.
 
@@ -102,14 +111,16 @@ def expected_limits(b=None, cl=0.9, *, b_sd=0.0, b_prior="gamma", eff=1.0, eff_s
     together.  Returns an ndarray of their broadcast shape with one more
     axis, last, of the 5 bands (a pandas DataFrame with a column per band for
     a Series argument).  expected_limits_result gives the counts too.
+    errors and reasons are upper_limit's: with errors="nan" an invalid
+    request's 5 limits are NaN, its reason given once.
 
     >>> expected_limits(3.0, 0.9).round(6)
     array([2.302585, 2.838921, 4.362388, 6.437135, 8.795844])
     >>> expected_limits([1.0, 10.0], 0.95, b_sd=[0.2, 3.0]).shape
     (2, 5)
     """
-    limits, _ = _expected(b, cl, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau, threads)
-    return limits
+    return _with_errors(errors, reasons, lambda: _expected(
+        b, cl, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau, threads)[0])
 
 
 def expected_limits_result(b=None, cl=0.9, *, b_sd=0.0, b_prior="gamma", eff=1.0, eff_sd=0.0,
@@ -127,10 +138,11 @@ def _expected(b, cl, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau, threads):
     priors = _Priors(b, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau)
     workers = _threads(threads)
     shape, arguments = _analysis_requests(None, cl, priors)
-    limits, counts, failure = _core.expected_limits_each(threads=workers, **arguments)
-    _raise_failure(failure, shape)
+    limits, counts, failure = _core.expected_limits_each(threads=workers, collect=_collecting(),
+                                                         **arguments)
     bands = (len(expected_bands),)
     limits, counts = limits.reshape(shape + bands), counts.reshape(shape + bands)
+    _settle(failure, shape, [limits], per_request=bands)
     series = _series_among(*priors.raw, cl)
     if series is not None and len(shape) == 1:
         import pandas

@@ -1,4 +1,6 @@
-"""The posterior density of the signal for a known background.
+"""The posterior density of the signal.
+
+For a known background:
 
 With a flat prior on s >= 0 and a Poisson count with mean b + s, the
 posterior density of s after Nm events is
@@ -22,7 +24,10 @@ no entry point for it, so it is computed here with numpy and the math module
 Far above Nm (b >= Nm) the density is Poisson(Nm | b + s) / Poisson(Nm | b),
 n log1p(s / b) - s in logarithms, over the sum of the ratios.  Measured against
 mpmath at 40 digits (plot_test.py): a relative error of at most 2e-14 for Nm and
-b up to 1e5, 2e-13 up to 1e6, and 3e-12 up to Nm = 2**31 - 1.
+b up to 1e5, 2e-13 up to 1e6, and 3e-12 up to Nm = 2**31 - 1.  A known
+efficiency eff scales it: eff * p(eff * s | Nm, b).  An uncertain background
+or efficiency takes the library's own posterior, through its quantiles
+(_uncertain_density.py).
 """
 import math
 
@@ -116,21 +121,75 @@ def log_background_probability(Nm, b):
 _chunk = 1 << 16
 
 
-def posterior_density(s, Nm, b):
-    """The posterior density p(s | Nm, b) of the signal s (flat prior on s >= 0).
+def posterior_density(s, Nm, b=None, *, b_sd=0.0, b_prior="gamma", eff=1.0, eff_sd=0.0,
+                      eff_prior="gamma", Noff=None, tau=None, threads=None):
+    """The posterior density p(s | Nm) of the signal s (flat prior on s >= 0).
 
-        p(s | Nm, b) = Poisson(Nm | b + s) / P(N <= Nm | b)
+    For a known background b and every signal event seen,
 
-    s broadcasts (a float out for a scalar, else an ndarray); Nm and b are
-    one request.  The density is 0 below s = 0; s must not be NaN.
+        p(s | Nm, b) = Poisson(Nm | b + s) / P(N <= Nm | b);
+
+    with a known efficiency eff, eff * p(eff * s | Nm, b).  With an uncertain
+    background (b_sd, b_prior, or a sideband Noff, tau) or efficiency
+    (eff_sd, eff_prior), the density of the library's posterior
+
+        p(s | Nm) = E[Poisson(Nm | b + eff * s)] / E[Q(Nm + 1, b) / eff],
+
+    the expectations over the priors, taken as 1 / q'(C(s)) from the
+    library's quantiles q = C^-1 (upper_limit at level C): a relative error
+    of at most some 1e-9 from the 1e-6 quantile on, 2e-7 below it, where the
+    density is extrapolated (measured against mpmath).  Refused (ValueError,
+    saying why) beyond the 1 - 1e-9 quantile, and below the 1e-6 quantile
+    where the density varies too fast there to be extrapolated (a prior
+    piling up at 0).  Its integral from 0 to upper_limit(Nm, ..., cl) is cl.
+
+    s broadcasts (a float out for a scalar, else an ndarray); Nm and the
+    model (upper_limit's keywords) are one request.  The density is 0 below
+    s = 0; s must not be NaN.
 
     >>> round(posterior_density(1.0, 0, 0.0), 12)  # exp(-s) for Nm = 0
     0.367879441171
     >>> [round(p, 12) for p in posterior_density([0.0, 2.0], 1, 0.0)]  # s exp(-s), Nm = 1, b = 0
     [0.0, 0.270670566473]
+    >>> round(posterior_density(2.0, 5, 3.0, b_sd=1.0), 9)
+    0.180700996
     """
-    from . import _requests
-    from ._arguments import _reals
+    from ._arguments import _Priors, _counts, _plainly_known, _reals, _threads
+
+    if b is not None and _plainly_known(b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau):
+        return _known_density(s, Nm, b, 1.0)
+    priors = _Priors(b, b_sd, b_prior, eff, eff_sd, eff_prior, Noff, tau)
+    counts = _counts(Nm)
+    singles = [counts] + [array for _, array in priors.named()]
+    if any(array.ndim for array in singles):
+        raise ValueError("Nm and the model must be single values; s alone may be an array")
+    workers = _threads(threads)
+    known_values = not priors.sideband and float(priors.b_sd) == 0.0 and \
+        float(priors.eff_sd) == 0.0 and priors.eff_shape != _core_shape_normal()
+    if known_values:
+        return _known_density(s, Nm, float(priors.b), float(priors.eff))
+    signal = _reals("s", s, np.isnan, "must be a number")
+    from ._uncertain_density import uncertain_density
+
+    density = uncertain_density(int(counts), priors, workers)
+    flat = signal.reshape(-1)
+    out = np.empty(flat.shape)
+    for start in range(0, flat.size, _chunk):
+        part = slice(start, start + _chunk)
+        out[part] = density(flat[part])
+    out = out.reshape(signal.shape)
+    return float(out) if out.ndim == 0 else out
+
+
+def _core_shape_normal():
+    from . import _core
+
+    return _core.shape.normal
+
+
+def _known_density(s, Nm, b, eff):
+    """eff * p(eff * s | Nm, b) for a known background b."""
+    from ._arguments import _reals, _requests
 
     counts, background = _requests(Nm, b, "exact")
     if counts.ndim or background.ndim:
@@ -144,7 +203,10 @@ def posterior_density(s, Nm, b):
     density = np.empty(flat.shape)
     for start in range(0, flat.size, _chunk):
         part = slice(start, start + _chunk)
-        density[part] = _density(flat[part], n, b, normalisation)
+        scaled = flat[part] if eff == 1.0 else eff * flat[part]
+        density[part] = _density(scaled, n, b, normalisation)
+        if eff != 1.0:
+            density[part] *= eff
     density = density.reshape(signal.shape)
     return float(density) if density.ndim == 0 else density
 
