@@ -76,7 +76,7 @@ numbers results(const scan_case& c, kind k, const prior& eff) {
       break;
     }
     case kind::expected:
-      for (const expected_point& p : expected_limits(c.b, eff, c.confidence)) {
+      for (const expected_point& p : expected_limits(c.b, eff, c.confidence, 100000)) {
         n.value[n.size++] = p.limit;
       }
       break;
