@@ -44,7 +44,7 @@ std::vector<double> poisson_terms(double b, std::int64_t Nm) {
     term[0] = 1.0;
     return term;
   }
-  return terms_from_mode(size, mode_within(b, Nm),
+  return terms_from_mode(size, mode_within(b, std::size_t(Nm)),
                          [b](std::size_t i) { return b / double(i + 1); });
 }
 
@@ -52,9 +52,9 @@ std::vector<double> poisson_terms(double b, std::int64_t Nm) {
 std::vector<double> negative_binomial_terms(double k, double r, std::int64_t Nm) {
   const double theta = 1.0 / (1.0 + r);
   const double mode = k > 1.0 ? (k - 1.0) / r : 0.0;
-  return terms_from_mode(std::size_t(Nm) + 1, mode_within(mode, Nm), [k, theta](std::size_t i) {
-    return (double(i) + k) * theta / double(i + 1);
-  });
+  return terms_from_mode(
+      std::size_t(Nm) + 1, mode_within(mode, std::size_t(Nm)),
+      [k, theta](std::size_t i) { return (double(i) + k) * theta / double(i + 1); });
 }
 
 }  // namespace

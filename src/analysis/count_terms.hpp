@@ -38,9 +38,12 @@ std::vector<double> terms_from_mode(std::size_t size, std::size_t i0, Ratio up) 
   return term;
 }
 
-inline std::size_t mode_within(double mode, std::int64_t Nm) {
+// The index of a law's largest term on 0 .. last, from its real mode: the
+// floor of `mode` (a law whose ratio of consecutive terms falls through 1
+// there), 0 for a mode <= 0 or NaN, last for one beyond it (last < 2^53).
+inline std::size_t mode_within(double mode, std::size_t last) {
   if (!(mode > 0.0)) return 0;
-  return std::size_t(std::min(std::floor(mode), double(Nm)));
+  return std::size_t(std::min(std::floor(mode), double(last)));
 }
 
 // log m! - (m log m - m + 1/2 log(2 pi m)), m >= 16: Stirling's series, its

@@ -4,13 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <utility>
-#include <vector>
+#include <variant>
 
 #include "analysis/background_counts.hpp"
+#include "analysis/gamma_efficiency_sums.hpp"
+#include "analysis/lognormal_efficiency_sums.hpp"
 #include "analysis/model.hpp"
-#include "analysis/negative_binomial_law.hpp"
 
 namespace analysis {
 
@@ -20,22 +20,21 @@ namespace analysis {
 ///   density(S) = E[Poisson(Nm | b + eps S)] / E[Q(n, b) / eps]  (-tail'(S)).
 /// Writing Q(n, b + x) = P(I + J <= Nm) for independent counts I ~ Poisson(b)
 /// and J ~ Poisson(x), each is a sum over j of J's law times the background
-/// count's law at Nm - j.  Over a gamma efficiency (shape a, rate c) J's law
-/// weighted by 1/eps is (c / (a - 1)) NegativeBinomial(a - 1, c / (c + S)),
-/// and unweighted NegativeBinomial(a, c / (c + S)): both in closed form,
-/// started at their mode by Loader's form, which holds as a grows without
-/// bound.  Near a = 1 the tail falls only as S^(1 - a): a limit beyond the
-/// largest double is refused (std::domain_error) when the search reaches it.
-/// A log-normal efficiency is integrated by quadrature over z = (log eps -
-/// mu) / sigma of the sums H(x) above at x = eps S: H is a fixed function of
-/// x for one posterior, so log H is interpolated once, and the quadrature
-/// covers only the x range where the tail's sum is neither 1 nor 0.
+/// count's law at Nm - j: for a known efficiency the Poisson convolution
+/// (poisson_convolution.hpp), for a gamma one a negative-binomial convolution
+/// (gamma_efficiency_sums.hpp), for a log-normal one a quadrature of the
+/// Poisson convolution over the efficiency (lognormal_efficiency_sums.hpp).
+/// Near a gamma shape of 1 the tail falls only as S^(1 - a): a limit beyond
+/// the largest double is refused (std::domain_error) when the search reaches
+/// it.  This class only chooses among them.
 class posterior {
  public:
   explicit posterior(const model& m);
   /// The same with the background count law up to m.Nm given, as
   /// background_count_law(m.b, m.Nm) or leading_counts give it.
   posterior(const model& m, count_law counts);
+  posterior(const posterior&) = delete;
+  posterior& operator=(const posterior&) = delete;
 
   /// The count law back, the posterior spent: its storage serves the next.
   count_law take_counts() && { return std::move(counts_); }
@@ -50,50 +49,15 @@ class posterior {
   double scale() const { return scale_; }
 
  private:
-  // Sum over j of J's law (Poisson of mean x, or the negative binomial
-  // NB(r, q)) times law[Nm - j].
-  double poisson_sum(const std::vector<double>& law, double x) const;
-  double negative_binomial_sum(const std::vector<double>& law, double r, double S) const;
-  negative_binomial_odds odds_of(double S) const;
   [[noreturn]] void refuse_beyond_range() const;
-
-  /// H on [ends.front(), ends.back()] as exp of a Chebyshev series of
-  /// series_terms terms on each piece [ends[i], ends[i + 1]]; no pieces where
-  /// the interpolation failed.
-  static constexpr std::size_t series_terms = 33;  // chebyshev_points_max + 1
-  struct log_series {
-    std::vector<double> ends;
-    std::vector<double> c;             // series_terms per piece
-    std::vector<std::size_t> lengths;  // of each piece's series, its last terms negligible
-    bool empty() const { return c.empty(); }
-    double operator()(double x) const;
-  };
-  void bound_log_normal_ranges();
-  log_series interpolated(const std::vector<double>& law, double lo, double hi,
-                          bool near_one_matters) const;
-  double tail_sum(double x) const;
-  double density_sum(double x) const;
-  const log_series& density_series() const;
 
   std::int64_t Nm_;
   count_law counts_;
   std::size_t reach_ = 0;  // terms j > reach_ of every sum are negligible
   prior eff_;
-  double a_ = 0.0;  // gamma efficiency: shape and rate
-  double c_ = 0.0;
-  double mu_ = 0.0;  // log-normal efficiency: parameters of log eps
-  double sigma_ = 0.0;
+  // The efficiency's sums, on counts_: none for a known efficiency.
+  std::variant<std::monostate, gamma_efficiency_sums, lognormal_efficiency_sums> sums_;
   double scale_ = 1.0;
-  // Log-normal efficiency: below x_lo_ the tail's sum is 1 and above x_hi_ it
-  // is 0 within flat_share; the density's sum is negligible outside
-  // [density_lo_, x_hi_].
-  std::vector<double> complement_;  // 1 - cdf, from the pmf
-  double x_lo_ = 0.0;
-  double x_hi_ = 0.0;
-  double density_lo_ = 0.0;
-  log_series tail_series_;
-  mutable std::once_flag density_built_;
-  mutable log_series density_series_;
 };
 
 }  // namespace analysis

@@ -8,7 +8,8 @@
 
 namespace analysis {
 
-/// The relative tolerance of every quadrature of a prior.
+/// The relative tolerance of every quadrature over a prior, of the background
+/// or of the efficiency.
 inline constexpr double quadrature_tolerance = 1e-12;
 
 /// exp-sinh, for a half line.

@@ -1,15 +1,16 @@
 """effect_limit with an uncertain background and efficiency: upper limits,
 credible intervals and expected limits.  Broadcasting, the values against the
-C++ library's bits and against mpmath, the known-background case, argument
-errors and the library's refusals, threads and the interpreter lock."""
+C++ library's bits and against mpmath's (committed tables), the
+known-background case, argument errors and the library's refusals, threads
+and the interpreter lock."""
 import collections
 import csv
 import math
 import os
 import subprocess
 import threading
+from decimal import Decimal, localcontext
 
-import mpmath
 import numpy as np
 import pandas as pd
 import pytest
@@ -28,83 +29,67 @@ def bits(values):
 # --- an independent reference: the posterior by quadrature in mpmath -------
 #
 # The library sums negative-binomial weights for gamma priors and uses
-# double-precision quadrature otherwise; here every expectation over a prior
-# is mpmath's tanh-sinh quadrature of the prior's density, at 30 digits.
+# double-precision quadrature otherwise; scripts/make-reference-python-analysis
+# takes every expectation over a prior by mpmath's tanh-sinh quadrature of the
+# prior's density, at 30 digits, and writes the posterior's distribution
+# function C, density p and its derivative p' at each end tested (the root S*
+# of the end's equation) to REFERENCE_POINTS, with the expected limits'
+# quantile levels and counts.
 
-def reference_prior(shape, mean, sd):
-    """A prior on (0, inf) as (weight, x, breakpoints): E f = the integral of
-    weight(y) f(x(y)) dy.  A gamma prior of shape k < 1 is integrated over
-    y = x^k, which takes its singularity x^(k - 1) at 0 out of the integrand."""
-    m, s = mpmath.mpf(mean), mpmath.mpf(sd)
-    points = [m + j * s for j in (-4, -2, -1, 0, 1, 2, 4, 8, 16) if m + j * s > 0]
-    ends = lambda inner: [mpmath.mpf(0)] + inner + [mpmath.inf]  # noqa: E731
-    if shape == "gamma":
-        k = (m / s) ** 2
-        rate = k / m
-        log_norm = k * mpmath.log(rate) - mpmath.loggamma(k)
-        if k < 1:
-            x = lambda y: y ** (1 / k)  # noqa: E731
-            return (lambda y: mpmath.exp(log_norm - rate * x(y)) / k, x,
-                    ends([p ** k for p in points]))
-        return (lambda x: mpmath.exp(log_norm + (k - 1) * mpmath.log(x) - rate * x),
-                lambda x: x, ends(points))
-    if shape == "normal":  # truncated at 0
-        kept = mpmath.ncdf(m / s)
-        return lambda x: mpmath.npdf(x, m, s) / kept, lambda x: x, ends(points)
-    sigma2 = mpmath.log(1 + (s / m) ** 2)
-    mu = mpmath.log(m) - sigma2 / 2
-    return (lambda x: mpmath.npdf(mpmath.log(x), mu, mpmath.sqrt(sigma2)) / x, lambda x: x,
-            ends(points))
+REFERENCE_POINTS = os.path.join(os.environ["EFFECT_LIMIT_SOURCE_DIR"], "src", "python",
+                                "reference_python_analysis.csv")
+# The table's numbers have 30 digits: worked with 40.
+PRECISION = 40
 
 
-def reference_priors(b=None, b_sd=0.0, b_prior="gamma", eff=1.0, eff_sd=0.0,
-                     eff_prior="gamma", Noff=None, tau=None):
-    """The background and the efficiency: a number when known, else a prior."""
-    if Noff is not None:  # b ~ Gamma(Noff + 1, rate tau)
-        background = reference_prior("gamma", mpmath.mpf(Noff + 1) / tau,
-                                     mpmath.sqrt(Noff + 1) / mpmath.mpf(tau))
-    else:
-        background = reference_prior(b_prior, b, b_sd) if b_sd > 0 else mpmath.mpf(b)
-    efficiency = reference_prior(eff_prior, eff, eff_sd) if eff_sd > 0 else mpmath.mpf(eff)
-    return background, efficiency
+def reference_points(kind):
+    with open(REFERENCE_POINTS, newline="") as table:
+        lines = [line for line in table if not line.startswith("#")]
+    return [row for row in csv.DictReader(lines) if row["row"] == kind]
 
 
-def expectation(f, prior):
-    if not isinstance(prior, tuple):
-        return f(prior)
-    weight, x, points = prior
-    return mpmath.quad(lambda y: weight(y) * f(x(y)), points)
+class reference_posterior:
+    """C and p of the posterior of case `case` (n and the request as the
+    table was written for), at S within 1e-6 S* of one of the ends S* of the
+    table, by Taylor's formula: C(S) = C* + p* d + p'* d^2 / 2 and
+    p(S) = p* + p'* d, d = S - S*, exact there to a relative (d / S*)^2 of
+    the terms, far below every tolerance here."""
 
+    def __init__(self, case, n, request):
+        self.ends = []
+        for row in reference_points("point"):
+            if int(row["case"]) == case:
+                assert row["request"] == repr((n, request)), (row, n, request)
+                self.ends.append(tuple(Decimal(row[k]) for k in ("value", "C", "p", "dp")))
+        assert len(self.ends) == 5
 
-def reference_posterior(n, **request):
-    """(C, p): the posterior distribution function and density of the signal,
-        C(S) = E[(Q(n+1, b) - Q(n+1, b + e S)) / e] / E[Q(n+1, b) / e],
-        p(S) = E[Poisson(n | b + e S)] / E[Q(n+1, b) / e]."""
-    background, efficiency = reference_priors(**request)
+    def _at(self, S):
+        S = Decimal(S)
+        end = min(self.ends, key=lambda e: abs(S - e[0]))
+        d = S - end[0]
+        assert abs(d) <= Decimal("1e-6") * end[0], (S, "far from every end of the table")
+        return d, end
 
-    def over(g):
-        return expectation(lambda e: expectation(lambda b: g(b, e), background), efficiency)
+    def C(self, S):
+        with localcontext() as context:
+            context.prec = PRECISION
+            d, (_, C, p, dp) = self._at(S)
+            return C + p * d + dp * d * d / 2
 
-    Q = lambda x: mpmath.gammainc(n + 1, x, mpmath.inf, regularized=True)  # noqa: E731
-    with mpmath.workdps(30):
-        norm = over(lambda b, e: Q(b) / e)
-
-    def C(S):
-        with mpmath.workdps(30):
-            return over(lambda b, e: (Q(b) - Q(b + e * S)) / e) / norm
-
-    def p(S):
-        with mpmath.workdps(30):
-            return over(lambda b, e: mpmath.exp(n * mpmath.log(b + e * S) - (b + e * S)
-                                                - mpmath.loggamma(n + 1))) / norm
-    return C, p
+    def p(self, S):
+        with localcontext() as context:
+            context.prec = PRECISION
+            d, (_, _, p, dp) = self._at(S)
+            return p + dp * d
 
 
 def relative_error(S, C, p, level):
     """How far S is from the root of C(S) = level, relative to S (Newton's step)."""
     if S == 0.0:
         return 0.0 if level == 0 else math.inf
-    return float(abs((C(S) - level) / p(S)) / S)
+    with localcontext() as context:
+        context.prec = PRECISION
+        return float(abs((C(S) - level) / p(S)) / Decimal(S))
 
 
 # Domain of the issue: gamma shapes and sidebands to 1e-10, the quadrature
@@ -121,25 +106,32 @@ REFERENCE_CASES = [
 ]
 
 
-@pytest.mark.parametrize("n, request_, tolerance", REFERENCE_CASES)
-def test_limits_and_intervals_are_mpmaths(n, request_, tolerance):
-    C, p = reference_posterior(n, **request_)
+@pytest.mark.parametrize("case", range(len(REFERENCE_CASES)))
+def test_limits_and_intervals_are_mpmaths(case):
+    n, request_, tolerance = REFERENCE_CASES[case]
+    posterior = reference_posterior(case, n, request_)
+    C, p = posterior.C, posterior.p
     limit = effect_limit.upper_limit(n, cl=0.9, **request_)
-    assert relative_error(limit, C, p, mpmath.mpf(0.9)) <= tolerance
+    assert relative_error(limit, C, p, Decimal(0.9)) <= tolerance
 
-    # Equal tails of (1 - cl) / 2.
-    lower, upper = effect_limit.credible_interval(n, cl=0.6827, interval="central", **request_)
-    assert relative_error(lower, C, p, (1 - mpmath.mpf(0.6827)) / 2) <= tolerance
-    assert relative_error(upper, C, p, (1 + mpmath.mpf(0.6827)) / 2) <= tolerance
+    with localcontext() as context:
+        context.prec = PRECISION
+        cl = Decimal(0.6827)
+        # Equal tails of (1 - cl) / 2.
+        lower, upper = effect_limit.credible_interval(n, cl=0.6827, interval="central",
+                                                      **request_)
+        assert relative_error(lower, C, p, (1 - cl) / 2) <= tolerance
+        assert relative_error(upper, C, p, (1 + cl) / 2) <= tolerance
 
-    # The shortest interval holds cl, with equal density at its ends (or
-    # starts at 0 where the density is greatest).
-    lower, upper = effect_limit.credible_interval(n, cl=0.6827, interval="shortest", **request_)
-    assert relative_error(upper, C, p, C(lower) + mpmath.mpf(0.6827)) <= tolerance
-    if lower > 0:
-        assert float(p(lower) / p(upper)) == pytest.approx(1.0, abs=10 * tolerance)
-    else:
-        assert p(0) >= p(upper)
+        # The shortest interval holds cl, with equal density at its ends (or
+        # starts at 0 where the density is greatest).
+        lower, upper = effect_limit.credible_interval(n, cl=0.6827, interval="shortest",
+                                                      **request_)
+        assert relative_error(upper, C, p, C(lower) + cl) <= tolerance
+        if lower > 0:
+            assert float(p(lower) / p(upper)) == pytest.approx(1.0, abs=10 * tolerance)
+        else:
+            assert p(0) >= p(upper)
 
 
 @pytest.mark.parametrize("request_", [
@@ -152,31 +144,23 @@ def test_no_count_gives_the_known_background_limit(request_):
             pytest.approx(-math.log1p(-cl), rel=1e-12)
 
 
-def poisson_quantile_counts(mean_of_count_cdf, quantiles):
-    """The smallest n with P(N <= n) >= q, for each q."""
-    counts = []
-    for q in quantiles:
-        n = 0
-        while mean_of_count_cdf(n) < q:
-            n += 1
-        counts.append(n)
-    return counts
+EXPECTED_REQUESTS = [dict(b=3.0), dict(b=40.0), dict(b=3.0, b_sd=1.5),
+                     dict(b=10.0, eff=0.5, eff_sd=0.1)]
 
 
-@pytest.mark.parametrize("request_", [dict(b=3.0), dict(b=40.0), dict(b=3.0, b_sd=1.5),
-                                      dict(b=10.0, eff=0.5, eff_sd=0.1)])
-def test_expected_limits_are_the_limits_at_the_counts_quantiles(request_):
+@pytest.mark.parametrize("case", range(len(EXPECTED_REQUESTS)))
+def test_expected_limits_are_the_limits_at_the_counts_quantiles(case):
+    request_ = EXPECTED_REQUESTS[case]
     assert effect_limit.expected_bands == (-2, -1, 0, 1, 2)
     # The standard normal distribution function at -2 .. 2, the nearest doubles.
-    with mpmath.workdps(40):
-        levels = tuple(float(mpmath.ncdf(z)) for z in (-2, -1, 0, 1, 2))
-    assert effect_limit.expected_quantiles == levels
-    background, _ = reference_priors(**request_)
-    with mpmath.workdps(30):
-        # The count's prior predictive, the Poisson over the background's prior.
-        cdf = lambda n: expectation(  # noqa: E731
-            lambda b: mpmath.gammainc(n + 1, b, mpmath.inf, regularized=True), background)
-        counts = poisson_quantile_counts(cdf, [mpmath.mpf(q) for q in levels])
+    levels = reference_points("level")
+    assert [int(row["case"]) for row in levels] == [-2, -1, 0, 1, 2]
+    assert effect_limit.expected_quantiles == tuple(float(row["value"]) for row in levels)
+    # The smallest counts n with P(N <= n) >= each level, N's law the Poisson
+    # over the background's prior.
+    (row,) = [row for row in reference_points("counts") if int(row["case"]) == case]
+    assert row["request"] == repr(request_)
+    counts = [int(count) for count in row["value"].split()]
     result = effect_limit.expected_limits_result(cl=0.9, **request_)
     assert result.Nm.tolist() == counts
     assert bits(result.limit).tolist() == \
@@ -252,8 +236,11 @@ def test_the_module_meets_the_reference_table():
             tolerance = max(REFERENCE_TOLERANCE[row["b_prior"]],
                             REFERENCE_TOLERANCE[row["eff_prior"]])
             for got, text in ((low, row["lower"]), (high, row["upper"])):
-                expected = mpmath.mpf(text)
-                error = float(abs(got - expected) / (expected if expected else high))
+                with localcontext() as context:
+                    context.prec = PRECISION
+                    expected = Decimal(text)
+                    error = float(abs(Decimal(got) - expected) /
+                                  (expected if expected else Decimal(high)))
                 assert error <= tolerance, (row, got)
                 key = (kind, row["b_prior"], row["eff_prior"])
                 worst[key] = max(worst.get(key, 0.0), error)
