@@ -195,7 +195,7 @@ TEST(AnalysisApi, TheCallersFloatingPointEnvironmentIsKept) {
 // the error's kind gives (range_error for a value beyond the double range
 // or a series that did not converge, domain_error for a function needed
 // outside its domain).
-TEST(AnalysisApi, AFailureInsideBoostReachesTheCallerInTheProjectsWords) {
+TEST(AnalysisApi, RequestsThatOnceLeakedBoostsTextGetTheProjectsWords) {
   const auto message_of = [](const auto& call) -> std::string {
     try {
       call();
@@ -208,20 +208,20 @@ TEST(AnalysisApi, AFailureInsideBoostReachesTheCallerInTheProjectsWords) {
     }
     return "(answered)";
   };
-  // The count law's incomplete gamma function at b = 1e12 in long double.
-  EXPECT_EQ(message_of([] { expected_limits(1e12, 0.9); }),
-            "range_error: effect_limit: the incomplete gamma function did not converge");
-  // A gamma background prior of shape (1e300 / 1)^2 leaves the double range.
-  EXPECT_EQ(message_of([] {
-              expected_limits(uncertain{1e300, 1.0}, 0.9);
-            }),
-            "domain_error: effect_limit: the computation needs the negative binomial "
-            "distribution outside its domain");
-  // A gamma efficiency of shape just above 1.
+  // Each of these once failed inside Boost.Math and showed its text; now the
+  // domain is checked first, or the model's own reason is given.
+  const std::string beyond_counts =
+      "domain_error: effect_limit: the background count's +2 sigma quantile exceeds 100000, the "
+      "largest count of an analysis limit";
+  EXPECT_EQ(message_of([] { expected_limits(1e12, 0.9); }), beyond_counts);
+  EXPECT_EQ(message_of([] { expected_limits(uncertain{1e300, 1.0}, 0.9); }), beyond_counts);
+  // A gamma efficiency of shape just above 1: the limit lies beyond any double.
   EXPECT_EQ(message_of([] {
               upper_limit(measurement{5, 1.0, uncertain{0.8, 0.7992}}, 0.9);
             }),
-            "range_error: effect_limit: the incomplete beta function overflows the double range");
+            "domain_error: effect_limit: the limit lies beyond the largest double, 1.8e+308: the "
+            "posterior's tail is still 0.242 there, as a gamma efficiency with eff_sd/eff = "
+            "0.999 (shape (eff/eff_sd)^2 = 1 + 0.002) makes it fall only as s^-0.002");
 }
 
 TEST(AnalysisApi, ThreadsGetTheSameResultsAsOneThread) {
