@@ -5,7 +5,8 @@
 # and the command line's threads with ThreadSanitizer), `make bench` (speed
 # and accuracy), `make lint` (clang-format, clang-tidy and cppcheck),
 # `make fuzz` (a short fuzzing campaign; scripts/fuzz-campaign runs longer
-# ones), `make figures` (the README's figure, drawn by the Python module).
+# ones), `make figures` (the README's four figures in doc/: limits,
+# posteriors, expected limits and the Brazil figure, drawn by the Python module).
 BUILD_DIR ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "expected_output.hpp"
 #include "support/child_process.hpp"
@@ -58,6 +59,26 @@ std::string line_after(const std::string& text, const std::string& prefix) {
   return text.substr(start, text.find('\n', start) - start);
 }
 
+// A C++ program of the README: a ```cpp block whose first line names it,
+// "// NAME.cpp: how to build it", and the ```text block after it, what it
+// prints.
+struct readme_program {
+  std::string name;
+  std::string source;
+  std::string printed;
+};
+
+std::vector<readme_program> readme_programs(const std::string& readme) {
+  std::vector<readme_program> programs;
+  for (std::size_t at = readme.find("```cpp\n"); at != std::string::npos;
+       at = readme.find("```cpp\n", at + 1)) {
+    const std::string source = fenced_block(readme, "```cpp\n", at);
+    const std::string name = source.substr(3, source.find(".cpp:") - 3);
+    programs.push_back({name, source, fenced_block(readme, "```text\n", at)});
+  }
+  return programs;
+}
+
 test_support::child_result shell(const std::string& command) {
   return run_program({"/bin/sh", "-c", command});
 }
@@ -97,33 +118,41 @@ TEST(Installation, InstallsAWorkingCalculatorLibraryAndManualPage) {
             "EFFECT-LIMIT 1 2026 \"effect-limit " + version + "\" \"User Commands\"");
   EXPECT_EQ(line_after(read_file(lib + "/pkgconfig/effect-limit.pc"), "Version: "), version);
 
-  // The README's example program, built against the installed header and
-  // library only, prints what the README says it prints.
+  // Each of the README's example programs (the quick start's, and one for
+  // each header), built against the installed headers and library only,
+  // prints what the README says it prints; the pkg-config file finds the
+  // moved prefix from where it lies.
   const std::string readme = read_file(std::string(EFFECT_LIMIT_SOURCE_DIR) + "/README.md");
-  const std::string program = fenced_block(readme, "```cpp\n", 0);
-  const std::string printed = fenced_block(readme, "```text\n", readme.find("```cpp\n"));
-  ASSERT_NE(program, "");
-  ASSERT_NE(printed, "");
-  std::ofstream(root + "/use_limit.cpp") << program;
+  const std::vector<readme_program> programs = readme_programs(readme);
+  ASSERT_EQ(programs.size(), 3u);
   const std::string sanitize = EFFECT_LIMIT_SANITIZED ? " -fsanitize=address,undefined" : "";
-  const auto build =
-      shell(std::string(EFFECT_LIMIT_CXX) + " -std=c++20" + sanitize + " -I" + root + "/include " +
-            root + "/use_limit.cpp " + lib + "/libeffect-limit.a -lm -o " + root + "/use_limit");
-  ASSERT_EQ(build.exit_status, 0) << build.err;
-  const auto use = run_program({root + "/use_limit"});
-  EXPECT_EQ(use.out, printed);
-  EXPECT_EQ(use.exit_status, 0);
-
-  // The pkg-config file finds the moved prefix from where it lies.
-  if (exists("/usr/bin/pkg-config")) {
-    const auto with_flags =
-        shell("PKG_CONFIG_PATH=" + lib + "/pkgconfig; export PKG_CONFIG_PATH; " + EFFECT_LIMIT_CXX +
-              " -std=c++20" + sanitize + " $(pkg-config --cflags effect-limit) " + root +
-              "/use_limit.cpp $(pkg-config --libs effect-limit) -o " + root + "/use_limit_pc && " +
-              root + "/use_limit_pc");
-    EXPECT_EQ(with_flags.exit_status, 0) << with_flags.err;
-    EXPECT_EQ(with_flags.out, use.out);
+  std::string program;
+  std::string printed;
+  for (const readme_program& example : programs) {
+    ASSERT_NE(example.printed, "") << example.name;
+    const std::string file = root + "/" + example.name;
+    std::ofstream(file + ".cpp") << example.source;
+    const auto build =
+        shell(std::string(EFFECT_LIMIT_CXX) + " -std=c++20" + sanitize + " -I" + root +
+              "/include " + file + ".cpp " + lib + "/libeffect-limit.a -lm -o " + file);
+    ASSERT_EQ(build.exit_status, 0) << example.name << build.err;
+    const auto use = run_program({file});
+    EXPECT_EQ(use.out, example.printed) << example.name;
+    EXPECT_EQ(use.exit_status, 0) << example.name;
+    if (exists("/usr/bin/pkg-config")) {
+      const auto with_flags = shell(
+          "PKG_CONFIG_PATH=" + lib + "/pkgconfig; export PKG_CONFIG_PATH; " + EFFECT_LIMIT_CXX +
+          " -std=c++20" + sanitize + " $(pkg-config --cflags effect-limit) " + file +
+          ".cpp $(pkg-config --libs effect-limit) -o " + file + "_pc && " + file + "_pc");
+      EXPECT_EQ(with_flags.exit_status, 0) << example.name << with_flags.err;
+      EXPECT_EQ(with_flags.out, example.printed) << example.name;
+    }
+    if (example.name == "limits") {
+      program = example.source;
+      printed = example.printed;
+    }
   }
+  ASSERT_NE(program, "");
 
   // A CMake project finds the installed package and builds the same program,
   // as C++17 and as C++20.
