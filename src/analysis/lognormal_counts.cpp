@@ -14,6 +14,8 @@
 
 #include "analysis/chebyshev_points.hpp"
 #include "analysis/count_terms.hpp"
+#include "exact/error_policy.hpp"
+#include "exact/math_policy.hpp"
 
 namespace analysis {
 
@@ -116,10 +118,25 @@ lognormal_saddle lognormal_saddle_of(double mean, double s2, std::int64_t m, dou
   const double E = mm * e;
   if (m < 16) {  // small terms: the exponent as written loses nothing
     const double u = std::log(mm) + L;
-    return {E, -(u - mu) * (u - mu) / (2.0 * s2) - E + mm * u - boost::math::lgamma(mm + 1.0)};
+    return {E, -(u - mu) * (u - mu) / (2.0 * s2) - E + mm * u -
+                   boost::math::lgamma(mm + 1.0, exact::math_policy())};
   }
   const double gap = L - c;
   return {E, -gap * gap / (2.0 * s2) - mm * expm1mx(L) + stirling_difference(mm)};
+}
+
+// Boost's Newton iteration from the middle of [lo, hi] to 52 bits.  It takes
+// no policy: a failure is raised with Boost's default one, as
+// boost::math::evaluation_error, and is thrown again here in the project's
+// words.
+template <class F>
+double newton_peak(F slope, double lo, double hi) {
+  try {
+    return boost::math::tools::newton_raphson_iterate(slope, (lo + hi) / 2.0, lo, hi, 52);
+  } catch (const boost::math::evaluation_error&) {
+    exact::throw_math_failure(exact::math_failure::evaluation,
+                              "boost::math::tools::newton_raphson_iterate<%1%>");
+  }
 }
 
 // Small counts (m < 16), where every term is small: the exponent in u as
@@ -135,8 +152,7 @@ double log_mixed_poisson_lognormal_small(double mu, double sigma, std::int64_t m
   // For m = 0, mu - u* = sigma^2 e^u* < sigma^2 e^mu.
   double lo = std::min(mu, std::log(mm + 1.0)) - 1.0 - (m == 0 ? s2 * std::exp(mu) : 0.0);
   double hi = std::max(mu, std::log(mm + 1.0)) + 1.0;
-  const double peak =
-      boost::math::tools::newton_raphson_iterate(slope, (lo + hi) / 2.0, lo, hi, 52);
+  const double peak = newton_peak(slope, lo, hi);
   const double e_peak = std::exp(peak);
   const double width = 1.0 / std::sqrt(1.0 / s2 + e_peak);
   auto h = [=](double t) {
@@ -144,8 +160,8 @@ double log_mixed_poisson_lognormal_small(double mu, double sigma, std::int64_t m
     return exp_or_zero(-(2.0 * (peak - mu) * x + x * x) / (2.0 * s2) - e_peak * std::expm1(x) +
                        mm * x);
   };
-  const double g_peak =
-      -(peak - mu) * (peak - mu) / (2.0 * s2) - e_peak + mm * peak - boost::math::lgamma(mm + 1.0);
+  const double g_peak = -(peak - mu) * (peak - mu) / (2.0 * s2) - e_peak + mm * peak -
+                        boost::math::lgamma(mm + 1.0, exact::math_policy());
   const double integral = width * peak_integral(h, -std::numeric_limits<double>::infinity());
   return g_peak + std::log(integral) - half_log_two_pi - std::log(sigma);
 }

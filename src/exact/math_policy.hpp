@@ -1,0 +1,34 @@
+// The Boost.Math policies of the project's calls outside the solver.  Every
+// call names one of these (or solver_policy) explicitly, so no object of the
+// project instantiates Boost.Math with its default policy<>: a program that
+// links the library and uses Boost.Math itself keeps Boost's own default, and
+// the two never share a mangled name with different bodies.
+#pragma once
+
+#include <boost/math/policies/error_handling.hpp>
+#include <boost/math/policies/policy.hpp>
+
+namespace exact {
+
+/// Boost's default policy but for where its errors go: domain, pole,
+/// overflow, evaluation and rounding errors to the project's handlers
+/// (exact/error_policy.hpp).  Underflow, denormals, indeterminate results,
+/// the promotion of double to long double, the discrete quantiles and the
+/// digits keep Boost's defaults, so every result keeps its bits.
+using math_policy = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::user_error>,
+    boost::math::policies::pole_error<boost::math::policies::user_error>,
+    boost::math::policies::overflow_error<boost::math::policies::user_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::user_error>,
+    boost::math::policies::rounding_error<boost::math::policies::user_error>>;
+
+/// math_policy computing in double: no promotion to long double.
+using math_policy_in_double = boost::math::policies::policy<
+    boost::math::policies::domain_error<boost::math::policies::user_error>,
+    boost::math::policies::pole_error<boost::math::policies::user_error>,
+    boost::math::policies::overflow_error<boost::math::policies::user_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::user_error>,
+    boost::math::policies::rounding_error<boost::math::policies::user_error>,
+    boost::math::policies::promote_double<false>>;
+
+}  // namespace exact
