@@ -151,7 +151,10 @@ double prior_cdf(const background_prior& b, double t) {
 double prior_quantile(const background_prior& b, double p) {
   if (is_gamma(b)) {
     const gamma_parameters g = gamma_of(b);
-    return boost::math::gamma_p_inv(g.k, p, exact::math_policy()) / g.r;
+    return exact::with_iteration_failures_rethrown(
+               "boost::math::gamma_p_inv<%1%>(%1%, %1%)",
+               [&] { return boost::math::gamma_p_inv(g.k, p, exact::math_policy()); }) /
+           g.r;
   }
   const prior& e = b.estimate;
   if (e.sd == 0.0) return e.mean;

@@ -14,7 +14,6 @@
 
 #include "analysis/chebyshev_points.hpp"
 #include "analysis/count_terms.hpp"
-#include "exact/error_policy.hpp"
 #include "exact/math_policy.hpp"
 
 namespace analysis {
@@ -125,20 +124,6 @@ lognormal_saddle lognormal_saddle_of(double mean, double s2, std::int64_t m, dou
   return {E, -gap * gap / (2.0 * s2) - mm * expm1mx(L) + stirling_difference(mm)};
 }
 
-// Boost's Newton iteration from the middle of [lo, hi] to 52 bits.  It takes
-// no policy: a failure is raised with Boost's default one, as
-// boost::math::evaluation_error, and is thrown again here in the project's
-// words.
-template <class F>
-double newton_peak(F slope, double lo, double hi) {
-  try {
-    return boost::math::tools::newton_raphson_iterate(slope, (lo + hi) / 2.0, lo, hi, 52);
-  } catch (const boost::math::evaluation_error&) {
-    exact::throw_math_failure(exact::math_failure::evaluation,
-                              "boost::math::tools::newton_raphson_iterate<%1%>");
-  }
-}
-
 // Small counts (m < 16), where every term is small: the exponent in u as
 // written, its peak by Boost's Newton iteration.
 double log_mixed_poisson_lognormal_small(double mu, double sigma, std::int64_t m) {
@@ -152,7 +137,10 @@ double log_mixed_poisson_lognormal_small(double mu, double sigma, std::int64_t m
   // For m = 0, mu - u* = sigma^2 e^u* < sigma^2 e^mu.
   double lo = std::min(mu, std::log(mm + 1.0)) - 1.0 - (m == 0 ? s2 * std::exp(mu) : 0.0);
   double hi = std::max(mu, std::log(mm + 1.0)) + 1.0;
-  const double peak = newton_peak(slope, lo, hi);
+  const double peak = exact::with_iteration_failures_rethrown(
+      "boost::math::tools::newton_raphson_iterate<%1%>", [&] {
+        return boost::math::tools::newton_raphson_iterate(slope, (lo + hi) / 2.0, lo, hi, 52);
+      });
   const double e_peak = std::exp(peak);
   const double width = 1.0 / std::sqrt(1.0 / s2 + e_peak);
   auto h = [=](double t) {

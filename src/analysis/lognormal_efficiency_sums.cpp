@@ -107,7 +107,9 @@ void lognormal_efficiency_sums::bound_ranges() {
                     : boost::math::gamma_p(n, x, in_double()));
   };
   // T(x) <= P(J <= reach) + negligible_law at any x.
-  double hi = boost::math::gamma_q_inv(n, flat_share / 2.0, in_double());
+  double hi = exact::with_iteration_failures_rethrown(
+      "boost::math::gamma_q_inv<%1%>(%1%, %1%)",
+      [&] { return boost::math::gamma_q_inv(n, flat_share / 2.0, in_double()); });
   double lo = flat_share;
   for (int step = 0; step < end_steps; ++step) {
     const double mid = std::sqrt(lo * hi);

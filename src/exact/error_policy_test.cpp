@@ -217,16 +217,25 @@ TEST(ErrorPolicy, BoostErrorsUnderTheSolversPolicyThrowTheProjectsMessage) {
   for (const raised& r : cases) expect_raised(r);
 }
 
-// Boost's Newton iteration takes no policy and raises its failures with the
-// default one, as boost::math::evaluation_error: the type its callers catch
-// to throw the failure again in the project's words.
-TEST(ErrorPolicy, NewtonIterationRaisesBoostsEvaluationErrorForItsCallersToCatch) {
+// Boost's Newton iteration takes no policy and raises its failures with
+// Boost's default one, as boost::math::evaluation_error with Boost's text;
+// the wrapper throws them again in the project's words.
+TEST(ErrorPolicy, IterationFailuresUnderBoostsDefaultPolicyAreThrownInTheProjectsWords) {
   volatile double keep = 0.0;
   const auto reversed_range = [&] {
     keep = boost::math::tools::newton_raphson_iterate(
         [](double x) { return std::make_pair(x, 1.0); }, 0.5, 1.0, 0.0, 52);
   };
   EXPECT_THROW(reversed_range(), boost::math::evaluation_error);
+  expect_raised({"newton_raphson_iterate over [1, 0]",
+                 [&] {
+                   with_iteration_failures_rethrown(
+                       "boost::math::tools::newton_raphson_iterate<%1%>", [&] {
+                         reversed_range();
+                         return 0.0;
+                       });
+                 },
+                 thrown::range_error, "effect_limit: a root search did not converge"});
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <boost/math/policies/error_handling.hpp>
 #include <boost/math/policies/policy.hpp>
 
+#include "exact/error_policy.hpp"
+
 namespace exact {
 
 /// Boost's default policy but for where its errors go: domain, pole,
@@ -30,5 +32,20 @@ using math_policy_in_double = boost::math::policies::policy<
     boost::math::policies::evaluation_error<boost::math::policies::user_error>,
     boost::math::policies::rounding_error<boost::math::policies::user_error>,
     boost::math::policies::promote_double<false>>;
+
+/// f(), for a Boost.Math call that iterates with a tool taking no policy:
+/// Boost 1.74's Newton and Halley iterations (the latter inside gamma_p_inv
+/// and gamma_q_inv) raise their failures with Boost's default policy, as
+/// boost::math::evaluation_error with Boost's text.  That failure is thrown
+/// again as the project's, with the name `function` Boost would have given
+/// the handlers.
+template <class F>
+auto with_iteration_failures_rethrown(const char* function, F f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const boost::math::evaluation_error&) {
+    throw_math_failure(math_failure::evaluation, function);
+  }
+}
 
 }  // namespace exact
