@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/quadrature_rules.hpp"
+#include "exact/math_policy.hpp"
 
 namespace analysis {
 
@@ -60,7 +61,7 @@ inline double stirling_remainder(double m) {
 // m log m - m - log m!, without the cancellation of its large terms.
 inline double stirling_difference(double m) {
   if (m == 0.0) return 0.0;
-  if (m < 16.0) return m * std::log(m) - m - boost::math::lgamma(m + 1.0);
+  if (m < 16.0) return m * std::log(m) - m - boost::math::lgamma(m + 1.0, exact::math_policy());
   return -0.5 * std::log(2.0 * std::numbers::pi * m) - stirling_remainder(m);
 }
 

@@ -12,6 +12,7 @@
 
 #include "analysis/posterior.hpp"
 #include "exact/exact_limit.hpp"
+#include "exact/math_policy.hpp"
 
 namespace analysis {
 
@@ -37,7 +38,8 @@ double decreasing_root(F f, double lo, double f_lo, double hi, int bits = 52) {
   if (f_hi == 0.0) return hi;
   std::uintmax_t iterations = max_root_iterations;
   const auto ends = boost::math::tools::toms748_solve(
-      f, lo, hi, f_lo, f_hi, boost::math::tools::eps_tolerance<double>(bits), iterations);
+      f, lo, hi, f_lo, f_hi, boost::math::tools::eps_tolerance<double>(bits), iterations,
+      exact::math_policy());
   return ends.first + (ends.second - ends.first) / 2.0;
 }
 

@@ -23,6 +23,7 @@
 #include "analysis/background_counts.hpp"
 #include "analysis/credible_limits.hpp"
 #include "analysis/quadrature_rules.hpp"
+#include "exact/math_policy.hpp"
 
 namespace analysis {
 
@@ -40,12 +41,12 @@ double standard_normal_density(double z) {
 
 // P(Z > z) for a standard normal Z.
 double normal_upper_tail(double z) {
-  return boost::math::erfc(z / std::sqrt(2.0)) / 2.0;
+  return boost::math::erfc(z / std::sqrt(2.0), exact::math_policy()) / 2.0;
 }
 
 // The z with P(Z > z) = q, 0 < q < 1.
 double normal_upper_quantile(double q) {
-  return std::sqrt(2.0) * boost::math::erfc_inv(2.0 * q);
+  return std::sqrt(2.0) * boost::math::erfc_inv(2.0 * q, exact::math_policy());
 }
 
 // Q(a, x).  Below x = 1 with a >= 20, P(a, x) <= x^a / Gamma(a + 1) /
@@ -53,7 +54,7 @@ double normal_upper_quantile(double q) {
 // gamma_q overflows inside there for large a (a = 1e4 at x = 1e-10).
 double upper_gamma_ratio(double a, double x) {
   if (x < 1.0 && a >= 20.0) return 1.0;
-  return boost::math::gamma_q(a, x);
+  return boost::math::gamma_q(a, x, exact::math_policy());
 }
 
 // E[Q(n + 1, b)] over a normal (truncated at 0) or log-normal prior, in the
@@ -134,7 +135,7 @@ bool is_gamma(const background_prior& b) {
 double prior_cdf(const background_prior& b, double t) {
   if (is_gamma(b)) {
     const gamma_parameters g = gamma_of(b);
-    return boost::math::gamma_p(g.k, g.r * t);
+    return boost::math::gamma_p(g.k, g.r * t, exact::math_policy());
   }
   const prior& p = b.estimate;
   if (p.sd == 0.0) return p.mean <= t ? 1.0 : 0.0;
@@ -150,7 +151,10 @@ double prior_cdf(const background_prior& b, double t) {
 double prior_quantile(const background_prior& b, double p) {
   if (is_gamma(b)) {
     const gamma_parameters g = gamma_of(b);
-    return boost::math::gamma_p_inv(g.k, p) / g.r;
+    return exact::with_iteration_failures_rethrown(
+               "boost::math::gamma_p_inv<%1%>(%1%, %1%)",
+               [&] { return boost::math::gamma_p_inv(g.k, p, exact::math_policy()); }) /
+           g.r;
   }
   const prior& e = b.estimate;
   if (e.sd == 0.0) return e.mean;
@@ -249,8 +253,9 @@ double background_count_cdf(const background_prior& b0, std::int64_t n) {
     // = 1 - I_q(n + 1, k), q = 1 / (1 + r); each of p and q is exact to an ulp
     // where the other would round to 1, so the smaller is the argument.
     const gamma_parameters g = gamma_of(b);
-    if (g.r < 1.0) return boost::math::ibeta(g.k, double(n) + 1.0, g.r / (1.0 + g.r));
-    return boost::math::ibetac(double(n) + 1.0, g.k, 1.0 / (1.0 + g.r));
+    if (g.r < 1.0)
+      return boost::math::ibeta(g.k, double(n) + 1.0, g.r / (1.0 + g.r), exact::math_policy());
+    return boost::math::ibetac(double(n) + 1.0, g.k, 1.0 / (1.0 + g.r), exact::math_policy());
   }
   const prior& p = b.estimate;
   if (p.sd == 0.0) return p.mean == 0.0 ? 1.0 : upper_gamma_ratio(double(n) + 1.0, p.mean);

@@ -14,6 +14,7 @@
 
 #include "analysis/chebyshev_points.hpp"
 #include "analysis/count_terms.hpp"
+#include "exact/math_policy.hpp"
 
 namespace analysis {
 
@@ -116,7 +117,8 @@ lognormal_saddle lognormal_saddle_of(double mean, double s2, std::int64_t m, dou
   const double E = mm * e;
   if (m < 16) {  // small terms: the exponent as written loses nothing
     const double u = std::log(mm) + L;
-    return {E, -(u - mu) * (u - mu) / (2.0 * s2) - E + mm * u - boost::math::lgamma(mm + 1.0)};
+    return {E, -(u - mu) * (u - mu) / (2.0 * s2) - E + mm * u -
+                   boost::math::lgamma(mm + 1.0, exact::math_policy())};
   }
   const double gap = L - c;
   return {E, -gap * gap / (2.0 * s2) - mm * expm1mx(L) + stirling_difference(mm)};
@@ -135,8 +137,10 @@ double log_mixed_poisson_lognormal_small(double mu, double sigma, std::int64_t m
   // For m = 0, mu - u* = sigma^2 e^u* < sigma^2 e^mu.
   double lo = std::min(mu, std::log(mm + 1.0)) - 1.0 - (m == 0 ? s2 * std::exp(mu) : 0.0);
   double hi = std::max(mu, std::log(mm + 1.0)) + 1.0;
-  const double peak =
-      boost::math::tools::newton_raphson_iterate(slope, (lo + hi) / 2.0, lo, hi, 52);
+  const double peak = exact::with_iteration_failures_rethrown(
+      "boost::math::tools::newton_raphson_iterate<%1%>", [&] {
+        return boost::math::tools::newton_raphson_iterate(slope, (lo + hi) / 2.0, lo, hi, 52);
+      });
   const double e_peak = std::exp(peak);
   const double width = 1.0 / std::sqrt(1.0 / s2 + e_peak);
   auto h = [=](double t) {
@@ -144,8 +148,8 @@ double log_mixed_poisson_lognormal_small(double mu, double sigma, std::int64_t m
     return exp_or_zero(-(2.0 * (peak - mu) * x + x * x) / (2.0 * s2) - e_peak * std::expm1(x) +
                        mm * x);
   };
-  const double g_peak =
-      -(peak - mu) * (peak - mu) / (2.0 * s2) - e_peak + mm * peak - boost::math::lgamma(mm + 1.0);
+  const double g_peak = -(peak - mu) * (peak - mu) / (2.0 * s2) - e_peak + mm * peak -
+                        boost::math::lgamma(mm + 1.0, exact::math_policy());
   const double integral = width * peak_integral(h, -std::numeric_limits<double>::infinity());
   return g_peak + std::log(integral) - half_log_two_pi - std::log(sigma);
 }

@@ -13,6 +13,7 @@
 #include "analysis/convolved_sum.hpp"
 #include "analysis/poisson_convolution.hpp"
 #include "analysis/quadrature_rules.hpp"
+#include "exact/math_policy.hpp"
 
 namespace analysis {
 
@@ -21,7 +22,7 @@ namespace {
 // The flat parts' bounds in Boost's double evaluation: as good as they need
 // be, and it leaves the long double ones used by the sums' first terms to
 // themselves (shared, the compiler stops inlining them: 20 % slower sums).
-using in_double = boost::math::policies::policy<boost::math::policies::promote_double<false>>;
+using in_double = exact::math_policy_in_double;
 
 constexpr unsigned quadrature_depth = 15;
 // log eps is normal: beyond 12 standard deviations lies a mass of 4e-33, and
@@ -41,7 +42,9 @@ constexpr double scale_level = 1e-3;
 constexpr std::size_t series_reach = 32;
 
 double standard_normal_cdf(double z) {
-  return boost::math::erfc(-z * boost::math::constants::one_div_root_two<double>()) / 2.0;
+  return boost::math::erfc(-z * boost::math::constants::one_div_root_two<double>(),
+                           exact::math_policy()) /
+         2.0;
 }
 
 // The integral of the standard normal density times f over [a, b], in two
@@ -51,7 +54,7 @@ template <class F>
 double normal_expectation(F f, double a = -normal_reach, double b = normal_reach) {
   if (!(a < b)) return 0.0;
   auto g = [&](double z) { return std::exp(-z * z / 2.0) * 0.39894228040143267794 * f(z); };
-  using rule = boost::math::quadrature::gauss_kronrod<double, 61>;
+  using rule = boost::math::quadrature::gauss_kronrod<double, 61, exact::math_policy>;
   const double mid = a + (b - a) / 2.0;
   return rule::integrate(g, a, mid, quadrature_depth, quadrature_tolerance) +
          rule::integrate(g, mid, b, quadrature_depth, quadrature_tolerance);
@@ -104,7 +107,9 @@ void lognormal_efficiency_sums::bound_ranges() {
                     : boost::math::gamma_p(n, x, in_double()));
   };
   // T(x) <= P(J <= reach) + negligible_law at any x.
-  double hi = boost::math::gamma_q_inv(n, flat_share / 2.0, in_double());
+  double hi = exact::with_iteration_failures_rethrown(
+      "boost::math::gamma_q_inv<%1%>(%1%, %1%)",
+      [&] { return boost::math::gamma_q_inv(n, flat_share / 2.0, in_double()); });
   double lo = flat_share;
   for (int step = 0; step < end_steps; ++step) {
     const double mid = std::sqrt(lo * hi);

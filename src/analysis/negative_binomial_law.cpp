@@ -15,6 +15,7 @@
 #include <numbers>
 
 #include "analysis/count_terms.hpp"
+#include "exact/math_policy.hpp"
 
 namespace analysis {
 
@@ -24,7 +25,8 @@ namespace {
 // by Boost's log Gamma: the terms are at most 50, a few 1e-15 absolute.
 double stirling_error(double z) {
   if (z >= 16.0) return stirling_remainder(z);
-  return boost::math::lgamma(z + 1.0) - (z + 0.5) * std::log(z) + z - half_log_two_pi;
+  return boost::math::lgamma(z + 1.0, exact::math_policy()) - (z + 0.5) * std::log(z) + z -
+         half_log_two_pi;
 }
 
 // D(x, M) = M phi(d / M), phi(t) = (1 + t) log(1 + t) - t, with d = x - M;
@@ -33,7 +35,8 @@ double stirling_error(double z) {
 double deviance(double x, double M, double d, double log_ratio) {
   if (d >= -0.5 * M && d <= M) {
     const double t = d / M;
-    return M * (boost::math::log1pmx(t) + t * boost::math::log1p(t));
+    return M * (boost::math::log1pmx(t, exact::math_policy()) +
+                t * boost::math::log1p(t, exact::math_policy()));
   }
   return x * log_ratio - d;
 }

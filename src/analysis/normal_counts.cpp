@@ -8,6 +8,7 @@
 
 #include "analysis/count_terms.hpp"
 #include "exact/log1pmx.hpp"
+#include "exact/math_policy.hpp"
 
 namespace analysis {
 
@@ -74,7 +75,8 @@ double log_mixed_poisson_normal(double mu, double sigma, std::int64_t m) {
   const double integral =
       p.width *
       peak_integral([&](double t) { return exp_or_zero(p.delta_g(p.width * t)); }, p.lower_t());
-  const double log_truncation = std::log(boost::math::erfc(-mu / (sigma * std::sqrt(2.0))) / 2.0);
+  const double log_truncation =
+      std::log(boost::math::erfc(-mu / (sigma * std::sqrt(2.0)), exact::math_policy()) / 2.0);
   return g_peak + std::log(integral) - half_log_two_pi - std::log(sigma) - log_truncation;
 }
 
@@ -93,7 +95,7 @@ namespace {
 double normal_first_ratio(double d, double s) {
   const double z = d / s;
   const double density = std::exp(-z * z / 2.0) * 0.39894228040143267794;
-  return d + s * density / (boost::math::erfc(-z / std::sqrt(2.0)) / 2.0);
+  return d + s * density / (boost::math::erfc(-z / std::sqrt(2.0), exact::math_policy()) / 2.0);
 }
 
 // x_M = M_M / M_(M-1): the mean of b under b^(M-1) N(b; d, s), by quadrature

@@ -7,6 +7,7 @@
 
 #include "analysis/convolved_sum.hpp"
 #include "analysis/count_terms.hpp"
+#include "exact/math_policy.hpp"
 
 namespace analysis {
 
@@ -19,7 +20,9 @@ double poisson_sum(const std::vector<double>& law, std::size_t reach, double x) 
   // could matter, and the start costs one exponential.
   if (x < min_exp_start) return convolved(law, reach, 0, std::exp(-x), up, true);
   const std::size_t j0 = mode_within(x, reach);
-  return convolved(law, reach, j0, boost::math::gamma_p_derivative(double(j0) + 1.0, x), up, true);
+  return convolved(law, reach, j0,
+                   boost::math::gamma_p_derivative(double(j0) + 1.0, x, exact::math_policy()), up,
+                   true);
 }
 
 }  // namespace analysis

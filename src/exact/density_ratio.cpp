@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "exact/log1pmx.hpp"
-#include "exact/solver_policy.hpp"
+#include "exact/math_policy.hpp"
 
 namespace exact {
 
@@ -26,7 +26,8 @@ double log_density_ratio(double Nm, double b, double u) {
 
 double density_ratio_integral(double Nm, double b, double s) {
   const auto ratio = [Nm, b](double u) { return std::exp(log_density_ratio(Nm, b, u)); };
-  return boost::math::quadrature::gauss<double, quadrature_nodes>::integrate(ratio, 0.0, s);
+  return boost::math::quadrature::gauss<double, quadrature_nodes, math_policy>::integrate(ratio,
+                                                                                          0.0, s);
 }
 
 }  // namespace exact

@@ -6,28 +6,10 @@
 #include <boost/math/policies/policy.hpp>
 #include <cstring>
 #include <stdexcept>
-#include <type_traits>
 
 namespace exact {
 
 namespace {
-
-namespace policies = boost::math::policies;
-
-// The build's definitions must reach every file that calls Boost.Math; were
-// they missing here, the handlers below would serve nobody.
-static_assert(std::is_same_v<policies::policy<>::domain_error_type,
-                             policies::domain_error<policies::user_error>> &&
-                  std::is_same_v<policies::policy<>::pole_error_type,
-                                 policies::pole_error<policies::user_error>> &&
-                  std::is_same_v<policies::policy<>::overflow_error_type,
-                                 policies::overflow_error<policies::user_error>> &&
-                  std::is_same_v<policies::policy<>::evaluation_error_type,
-                                 policies::evaluation_error<policies::user_error>> &&
-                  std::is_same_v<policies::policy<>::rounding_error_type,
-                                 policies::rounding_error<policies::user_error>>,
-              "Boost.Math's default error policy must be user_error: the build defines "
-              "BOOST_MATH_*_ERROR_POLICY=user_error for every file");
 
 struct described {
   const char* name_part;  // a part of Boost's name for the function

@@ -1,11 +1,11 @@
 // Boost.Math's errors in the project's own words.  Every Boost.Math call of
-// the project reports its errors through the user_error handlers of
-// error_policy.cpp: the build makes user_error the default policy's handling
-// of domain, pole, overflow, evaluation and rounding errors (project-wide
-// BOOST_MATH_*_ERROR_POLICY definitions), and solver_policy names it for
-// every kind.  A handler throws where Boost raises the error, with a message
-// that says which function failed and how; Boost's own text (its message,
-// its function's signature) never reaches a caller.
+// the project names a policy that sends its errors to the user_error handlers
+// of error_policy.cpp: solver_policy every kind, math_policy the domain,
+// pole, overflow, evaluation and rounding errors (none uses Boost's default
+// policy<>, whose meaning a program linking the library keeps as Boost's).
+// A handler throws where Boost raises the error, with a message that says
+// which function failed and how; Boost's own text (its message, its
+// function's signature) never reaches a caller.
 #pragma once
 
 #include <string>

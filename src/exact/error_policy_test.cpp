@@ -1,7 +1,7 @@
 // Boost.Math's errors reach the caller in the project's words: each kind of
 // error the handlers receive, each function name they describe, and real
-// calls that raise them under the project's default policy (double promoted
-// to long double) and under the solver's.
+// calls that raise them under the project's math_policy (double promoted to
+// long double) and under the solver's.
 #include "exact/error_policy.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 #include <boost/math/special_functions/round.hpp>
+#include <boost/math/tools/roots.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "exact/math_policy.hpp"
 #include "exact/solver_policy.hpp"
 
 namespace exact {
@@ -130,28 +132,32 @@ void expect_raised(const raised& r) {
   expect_no_boost_text(message);
 }
 
-TEST(ErrorPolicy, BoostErrorsUnderTheDefaultPolicyThrowTheProjectsMessage) {
+TEST(ErrorPolicy, BoostErrorsUnderTheMathPolicyThrowTheProjectsMessage) {
+  const math_policy policy;
   volatile double keep = 0.0;  // so that no call is dropped as unused
   const raised cases[] = {
-      {"gamma_q(-1, 1)", [&] { keep = boost::math::gamma_q(-1.0, 1.0); }, thrown::domain_error,
+      {"gamma_q(-1, 1)", [&] { keep = boost::math::gamma_q(-1.0, 1.0, policy); },
+       thrown::domain_error,
        "effect_limit: the computation needs the incomplete gamma function outside its domain"},
-      {"tgamma(-2)", [&] { keep = boost::math::tgamma(-2.0); }, thrown::domain_error,
+      {"tgamma(-2)", [&] { keep = boost::math::tgamma(-2.0, policy); }, thrown::domain_error,
        "effect_limit: the computation needs the gamma function at one of its poles"},
-      {"tgamma(200)", [&] { keep = boost::math::tgamma(200.0); }, thrown::range_error,
+      {"tgamma(200)", [&] { keep = boost::math::tgamma(200.0, policy); }, thrown::range_error,
        "effect_limit: the gamma function overflows the double range"},
-      {"erfc_inv(3)", [&] { keep = boost::math::erfc_inv(3.0); }, thrown::domain_error,
+      {"erfc_inv(3)", [&] { keep = boost::math::erfc_inv(3.0, policy); }, thrown::domain_error,
        "effect_limit: the computation needs the inverse of the complementary error function "
        "outside its domain"},
-      {"iround(1e300)", [&] { keep = boost::math::iround(1e300); }, thrown::range_error,
+      {"iround(1e300)", [&] { keep = boost::math::iround(1e300, policy); }, thrown::range_error,
        "effect_limit: a rounding to an integer gave a value beyond the integer range"},
       {"lltrunc(-inf)",
-       [&] { keep = double(boost::math::lltrunc(-std::numeric_limits<double>::infinity())); },
+       [&] {
+         keep = double(boost::math::lltrunc(-std::numeric_limits<double>::infinity(), policy));
+       },
        thrown::range_error,
        "effect_limit: a rounding to an integer gave a value beyond the integer range"},
       {"cdf(negative_binomial(-1, 0.5), 3)",
        [&] {
-         keep =
-             boost::math::cdf(boost::math::negative_binomial_distribution<double>(-1.0, 0.5), 3.0);
+         keep = boost::math::cdf(
+             boost::math::negative_binomial_distribution<double, math_policy>(-1.0, 0.5), 3.0);
        },
        thrown::domain_error,
        "effect_limit: the computation needs the negative binomial distribution outside its "
@@ -161,21 +167,21 @@ TEST(ErrorPolicy, BoostErrorsUnderTheDefaultPolicyThrowTheProjectsMessage) {
          std::uintmax_t iterations = 50;
          keep = boost::math::tools::toms748_solve([](double x) { return x * x + 1.0; }, 0.0, 1.0,
                                                   boost::math::tools::eps_tolerance<double>(40),
-                                                  iterations)
+                                                  iterations, policy)
                     .first;
        },
        thrown::domain_error,
        "effect_limit: the computation needs a root search outside its domain"},
       {"tanh_sinh over [1, 0]",
        [&] {
-         boost::math::quadrature::tanh_sinh<double> rule;
+         boost::math::quadrature::tanh_sinh<double, math_policy> rule;
          keep = rule.integrate([](double x) { return x; }, 1.0,
                                std::numeric_limits<double>::quiet_NaN());
        },
        thrown::domain_error,
        "effect_limit: the computation needs a numerical integration outside its domain"},
       // The series of tgamma(a, x) in long double runs past its iterations.
-      {"gamma_q(1e12, 1e12 + 1e7)", [&] { keep = boost::math::gamma_q(1e12, 1e12 + 1e7); },
+      {"gamma_q(1e12, 1e12 + 1e7)", [&] { keep = boost::math::gamma_q(1e12, 1e12 + 1e7, policy); },
        thrown::range_error, "effect_limit: the incomplete gamma function did not converge"},
   };
   for (const raised& r : cases) expect_raised(r);
@@ -209,6 +215,27 @@ TEST(ErrorPolicy, BoostErrorsUnderTheSolversPolicyThrowTheProjectsMessage) {
        thrown::range_error, "effect_limit: the incomplete gamma function did not converge"},
   };
   for (const raised& r : cases) expect_raised(r);
+}
+
+// Boost's Newton iteration takes no policy and raises its failures with
+// Boost's default one, as boost::math::evaluation_error with Boost's text;
+// the wrapper throws them again in the project's words.
+TEST(ErrorPolicy, IterationFailuresUnderBoostsDefaultPolicyAreThrownInTheProjectsWords) {
+  volatile double keep = 0.0;
+  const auto reversed_range = [&] {
+    keep = boost::math::tools::newton_raphson_iterate(
+        [](double x) { return std::make_pair(x, 1.0); }, 0.5, 1.0, 0.0, 52);
+  };
+  EXPECT_THROW(reversed_range(), boost::math::evaluation_error);
+  expect_raised({"newton_raphson_iterate over [1, 0]",
+                 [&] {
+                   with_iteration_failures_rethrown(
+                       "boost::math::tools::newton_raphson_iterate<%1%>", [&] {
+                         reversed_range();
+                         return 0.0;
+                       });
+                 },
+                 thrown::range_error, "effect_limit: a root search did not converge"});
 }
 
 }  // namespace
