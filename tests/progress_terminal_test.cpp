@@ -74,7 +74,7 @@ std::string requests(int count) {
 
 TEST(ProgressAtATerminal, ForcedLineIsDrawnAndClearedAndTheOutputIsUnchanged) {
   const scratch_file input(requests(3000));
-  for (const std::string& format : {"table", "csv"}) {
+  for (const char* format : {"table", "csv"}) {
     const std::vector<std::string> options = {"-f", format, "-c", "90%", "-j", "2"};
     std::vector<std::string> arguments = options;
     arguments.insert(arguments.end(), {"--progress", "-i", input.path()});

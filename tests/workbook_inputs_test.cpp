@@ -43,7 +43,7 @@ TEST(WorkbookInputs, EachWorkbookFormatIsRefusedByItsFirstBytes) {
                             "): save it as CSV, or read it with pandas (see the README)\n"
                             "Try 'effect-limit --help'.\n";
     const scratch_file file(c.bytes);
-    for (const std::string& format : {"table", "csv", "json"}) {
+    for (const char* format : {"table", "csv", "json"}) {
       const auto named = run({"-f", format, "-i", file.path()});
       EXPECT_EQ(named.out, "") << c.format << " " << format;
       EXPECT_EQ(named.err, "effect-limit: " + file.path() + why);
