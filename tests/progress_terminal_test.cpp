@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,11 +55,38 @@ terminal_run run_at_terminal(std::vector<std::string> arguments) {
   return result;
 }
 
-// The progress line's drawings: "\r", its text, erase to the end of the line.
-const std::regex drawing("\r(effect-limit: [0-9]+ answered[^\r\n\x1b]*)?\x1b\\[K");
+// The progress line's drawings: "\r", optionally its text ("effect-limit: N
+// answered" and more, up to a line end or escape), then erase to the end of
+// the line ("\x1b[K").  Scanned by hand: std::regex trips a false
+// maybe-uninitialized warning of GCC 12 in the sanitizer build.
+std::size_t drawing_length(const std::string& terminal, std::size_t at) {
+  static const std::string prefix = "\reffect-limit: ";
+  static const std::string erase = "\x1b[K";
+  std::size_t end = at + 1;
+  if (terminal.compare(at, prefix.size(), prefix) == 0) {
+    std::size_t digits = at + prefix.size();
+    while (digits < terminal.size() && terminal[digits] >= '0' && terminal[digits] <= '9') {
+      ++digits;
+    }
+    if (digits > at + prefix.size() && terminal.compare(digits, 9, " answered") == 0) {
+      end = terminal.find_first_of("\r\n\x1b", digits);
+      if (end == std::string::npos) return 0;
+    }
+  }
+  return terminal.compare(end, erase.size(), erase) == 0 ? end + erase.size() - at : 0;
+}
 
 std::string without_drawings(const std::string& terminal) {
-  return std::regex_replace(terminal, drawing, "");
+  std::string kept;
+  for (std::size_t i = 0; i < terminal.size();) {
+    const std::size_t length = terminal[i] == '\r' ? drawing_length(terminal, i) : 0;
+    if (length > 0) {
+      i += length;
+    } else {
+      kept += terminal[i++];
+    }
+  }
+  return kept;
 }
 
 std::string requests(int count) {
