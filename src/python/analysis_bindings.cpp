@@ -70,6 +70,10 @@ struct prior_columns {
   effect_limit::uncertain efficiency_at(std::size_t i) const {
     return {eff[i], eff_sd[i], eff_shape};
   }
+  /// Request i's measurement of `Nm` events.
+  effect_limit::measurement measurement_at(std::size_t i, std::int64_t Nm) const {
+    return {Nm, background_at(i), efficiency_at(i)};
+  }
 };
 
 prior_columns priors_of(std::size_t n, const input_reals& b, const input_reals& b_sd,
@@ -152,9 +156,7 @@ py::tuple upper_limit_each(std::size_t n, const input_counts& Nm, const input_re
   const element_failure failure = for_each_request(
       n, threads, refused,
       [&](std::size_t i) {
-        const effect_limit::measurement m{counts[i], priors.background_at(i),
-                                          priors.efficiency_at(i)};
-        out[i] = effect_limit::upper_limit(m, levels[i]);
+        out[i] = effect_limit::upper_limit(priors.measurement_at(i, counts[i]), levels[i]);
       },
       [&](std::size_t i) { out[i] = not_a_number; });
   return py::make_tuple(limits, failure_of(failure, refused));
@@ -180,9 +182,8 @@ py::tuple credible_interval_each(std::size_t n, const input_counts& Nm, const in
   const element_failure failure = for_each_request(
       n, threads, refused,
       [&](std::size_t i) {
-        const effect_limit::measurement m{counts[i], priors.background_at(i),
-                                          priors.efficiency_at(i)};
-        const effect_limit::credible_range r = effect_limit::credible_interval(m, levels[i], kind);
+        const effect_limit::credible_range r =
+            effect_limit::credible_interval(priors.measurement_at(i, counts[i]), levels[i], kind);
         lower_out[i] = r.lower;
         upper_out[i] = r.upper;
       },
